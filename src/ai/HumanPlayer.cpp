@@ -1,0 +1,11 @@
+#include "ai/HumanPlayer.h"
+
+#include "rules/Game.h"
+
+HumanPlayer::HumanPlayer(Game* game_) : Player(HumanKind, game_) {}
+
+bool HumanPlayer::play() {
+    // A human's moves are held only to the basic repetition rule.
+    game->extendedRepetitionCheck = false;
+    return game->listener->humanMove(game->sideToMove);
+}

@@ -1,0 +1,10 @@
+// The human player: hands over the move the user picked with the mouse.
+#pragma once
+
+#include "rules/Player.h"
+
+class HumanPlayer : public Player {
+  public:
+    explicit HumanPlayer(Game* game);
+    bool play() override;
+};

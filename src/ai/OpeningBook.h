@@ -1,0 +1,47 @@
+// The opening book: a fixed hash table of (position, move) records read from "books.dat".
+#pragma once
+
+#include "rules/Types.h"
+
+#include <cstdint>
+
+class Game;
+
+// One record, the same 188 bytes in memory and in the file.
+struct BookEntry {
+    uint8_t image[PositionSnapshot::ImageSize]; // types then sides per square, Red to move
+    uint8_t move[4];                            // MoveWord, little-endian
+    uint8_t used;                               // 1 when the slot holds an entry
+    uint8_t spare[3];
+};
+static_assert(sizeof(BookEntry) == 188, "BookEntry is 188 bytes");
+
+class PositionTable {
+  public:
+    BookEntry* entries;
+    int capacity;
+
+    explicit PositionTable(int capacity);
+    virtual ~PositionTable();
+    PositionTable(const PositionTable&) = delete;
+    PositionTable& operator=(const PositionTable&) = delete;
+
+    void clear();
+    bool insertEntry(BookEntry entry);
+    int hashPosition(const uint8_t* image) const;
+};
+
+class OpeningBook : public PositionTable {
+  public:
+    static constexpr int Capacity = 4000;
+    static constexpr int MaxCandidates = 96;
+
+    OpeningBook();
+
+    bool readBook(); // reads "books.dat" from the working directory
+    bool readBook(const char* path);
+    bool findMove(Game& game, MoveWord& out);
+
+    static void flipRanksAndSides(uint8_t* image);
+    static void mirrorFiles(uint8_t* image);
+};

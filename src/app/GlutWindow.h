@@ -1,0 +1,40 @@
+// A thin object layer over GLUT: one window object receives every callback.
+#pragma once
+
+class GlutWindow {
+  public:
+    virtual ~GlutWindow() = default;
+    virtual void display() {}
+    virtual void idle() {}
+    virtual void reshape(int /*width*/, int /*height*/) {}
+    virtual void entry(int /*state*/) {}
+    virtual void mouse(int /*button*/, int /*state*/, int /*x*/, int /*y*/) {}
+    virtual void motion(int /*x*/, int /*y*/) {}
+    virtual void passiveMotion(int /*x*/, int /*y*/) {}
+    virtual void keyboard(unsigned char /*key*/, int /*x*/, int /*y*/) {}
+    virtual void special(int /*key*/, int /*x*/, int /*y*/) {}
+};
+
+// The window that receives all callbacks; null until set, and events are dropped until then.
+extern GlutWindow* gCurrentWindow;
+// Texture options, copied from the settings once at start-up.
+extern bool gLinearMapping;
+extern bool gTextureBorder;
+
+constexpr double ProgramVersion = 1.0;
+constexpr int WindowWidth = 640;
+constexpr int WindowHeight = 480;
+
+void initGlut(int argc, char** argv, unsigned int displayMode);
+// Opens the window and registers the forwarding functions.
+void createWindow(const char* title, int width, int height, int x, int y);
+void setCurrentWindow(GlutWindow* window);
+[[noreturn]] void runMainLoop();
+void enterFullScreen();
+void swapBuffers();
+void postRedisplay();
+
+// Where a window of this size sits centred on a screen of that size (truncating toward zero).
+inline int centredPosition(int screenSize, int windowSize) {
+    return (screenSize - windowSize) / 2;
+}

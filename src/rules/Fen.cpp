@@ -1,0 +1,157 @@
+#include "rules/Fen.h"
+
+#include "rules/Board.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <sstream>
+
+const char* const StartFen =
+    "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
+
+namespace {
+
+int typeOfLetter(char c) {
+    switch (std::toupper(static_cast<unsigned char>(c))) {
+    case 'K':
+        return PieceType::King;
+    case 'A':
+        return PieceType::Advisor;
+    case 'B':
+    case 'E':
+        return PieceType::Elephant;
+    case 'N':
+    case 'H':
+        return PieceType::Horse;
+    case 'R':
+        return PieceType::Chariot;
+    case 'C':
+        return PieceType::Cannon;
+    case 'P':
+        return PieceType::Soldier;
+    default:
+        return -1;
+    }
+}
+
+const char TypeLetters[7] = {'K', 'A', 'B', 'N', 'R', 'C', 'P'};
+// First index and number of slots per type, as in the start position.
+const int FirstIndex[7] = {0, 1, 3, 5, 7, 9, 11};
+const int SlotCount[7] = {1, 2, 2, 2, 2, 2, 5};
+const char* const TypeNames[7] = {"king",    "advisor", "elephant", "horse",
+                                  "chariot", "cannon",  "soldier"};
+
+bool fail(std::string* error, const std::string& text) {
+    if (error) *error = text;
+    return false;
+}
+
+} // namespace
+
+bool setPositionFromFen(Board& board, const std::string& fen, std::string* error) {
+    std::istringstream in(fen);
+    std::string placement, sideText, castling, enPassant, halfMoves, fullMoves;
+    in >> placement >> sideText >> castling >> enPassant >> halfMoves >> fullMoves;
+    if (placement.empty()) return fail(error, "empty FEN");
+
+    struct Placed {
+        bool alive;
+        int file, rank;
+    } placed[2][PiecesPerSide] = {};
+    int used[2][7] = {};
+
+    int rank = 0, file = 0;
+    for (char c : placement) {
+        if (c == '/') {
+            if (file != FileCount)
+                return fail(error, "rank " + std::to_string(rank) + " does not hold 9 squares");
+            if (++rank >= RankCount) return fail(error, "more than 10 ranks");
+            file = 0;
+        } else if (c >= '1' && c <= '9') {
+            file += c - '0';
+            if (file > FileCount)
+                return fail(error, "rank " + std::to_string(rank) + " holds more than 9 squares");
+        } else {
+            int type = typeOfLetter(c);
+            if (type < 0) return fail(error, std::string("unknown piece letter '") + c + "'");
+            if (file >= FileCount)
+                return fail(error, "rank " + std::to_string(rank) + " holds more than 9 squares");
+            int side = std::isupper(static_cast<unsigned char>(c)) ? Red : Blue;
+            if (used[side][type] >= SlotCount[type])
+                return fail(error, std::string("too many ") + (side == Red ? "red " : "blue ") +
+                                       TypeNames[type] + "s");
+            int index = FirstIndex[type] + used[side][type]++;
+            placed[side][index] = {true, file, rank};
+            ++file;
+        }
+    }
+    if (rank != RankCount - 1 || file != FileCount)
+        return fail(error, "the placement does not hold 10 ranks of 9 squares");
+
+    for (int side = Red; side <= Blue; ++side) {
+        if (!used[side][PieceType::King])
+            return fail(error, side == Red ? "no red king" : "no blue king");
+        const auto& k = placed[side][0];
+        if (k.file < 3 || k.file > 5 || relativeRank(side, k.rank) < 7)
+            return fail(error, side == Red ? "the red king is outside its palace"
+                                           : "the blue king is outside its palace");
+    }
+
+    int sideToMove = Red;
+    if (!sideText.empty()) {
+        if (sideText == "w" || sideText == "r" || sideText == "W" || sideText == "R")
+            sideToMove = Red;
+        else if (sideText == "b" || sideText == "B")
+            sideToMove = Blue;
+        else
+            return fail(error, "unknown side to move '" + sideText + "'");
+    }
+    int fullMove = 1;
+    if (!fullMoves.empty()) {
+        char* end = nullptr;
+        long n = std::strtol(fullMoves.c_str(), &end, 10);
+        if (*end != '\0' || n < 1 || n > 10000)
+            return fail(error, "bad move number '" + fullMoves + "'");
+        fullMove = int(n);
+    }
+
+    for (int side = Red; side <= Blue; ++side)
+        for (int index = 0; index < PiecesPerSide; ++index) {
+            Piece* p = board.pieces[side][index];
+            if (placed[side][index].alive) {
+                p->file = placed[side][index].file;
+                p->rank = placed[side][index].rank;
+                p->alive = true;
+            } else {
+                Board::startSquare(side, index, p->file, p->rank);
+                p->alive = false;
+            }
+        }
+    board.rebuildGrid();
+    board.sideToMove = sideToMove;
+    board.plyCount = 2 * (fullMove - 1) + (sideToMove == Blue ? 1 : 0);
+    board.historyCount = 0;
+    return true;
+}
+
+std::string positionToFen(const Board& board) {
+    std::string out;
+    for (int rank = 0; rank < RankCount; ++rank) {
+        int empty = 0;
+        for (int file = 0; file < FileCount; ++file) {
+            const Piece* p = board.grid[squareIndex(file, rank)];
+            if (!p) {
+                ++empty;
+                continue;
+            }
+            if (empty) out += char('0' + empty), empty = 0;
+            char letter = TypeLetters[p->type];
+            out += p->side == Red ? letter : char(std::tolower(letter));
+        }
+        if (empty) out += char('0' + empty);
+        if (rank != RankCount - 1) out += '/';
+    }
+    out += board.sideToMove == Red ? " w" : " b";
+    out += " - - 0 " + std::to_string(board.plyCount / 2 + 1);
+    return out;
+}

@@ -1,0 +1,95 @@
+#include "rules/Game.h"
+
+#include "ai/ComputerPlayer.h"
+#include "ai/HumanPlayer.h"
+#include "ai/OpeningBook.h"
+
+Game::Game(GameListener* listener_)
+    : Board(), listener(listener_), book(nullptr), humanPlayer(nullptr), computerPlayer(nullptr),
+      players(), gameOver(false), paused(false), redoCount(0), fileName() {
+    book = new OpeningBook();
+    book->readBook();
+    humanPlayer = new HumanPlayer(this);
+    computerPlayer = new ComputerPlayer(this);
+    players[Red] = humanPlayer;
+    players[Blue] = computerPlayer;
+}
+
+Game::~Game() {
+    delete book;
+    delete humanPlayer;
+    delete computerPlayer;
+}
+
+void Game::updatePaused() {
+    paused = players[Red]->kind == Player::ComputerKind;
+}
+
+void Game::checkGameOver() {
+    // The trial moves below overwrite the entry past the record, which forward() may still
+    // need, and must not be refused by the extended repetition rule.
+    const bool recordFull = historyCount >= RecordSize;
+    const HistoryEntry savedEntry = recordFull ? HistoryEntry() : history[historyCount];
+    const bool savedExtended = extendedRepetitionCheck;
+    extendedRepetitionCheck = false;
+    for (int index = 0; index < PiecesPerSide; ++index) {
+        Piece* p = pieces[sideToMove][index];
+        if (!p->alive) continue;
+        p->generateMoves();
+        for (int i = 0; i < p->moveCount; ++i) {
+            if (makeMove(p->moves[i])) {
+                unmakeMove();
+                history[historyCount] = savedEntry; // a move was made, so the record has room
+                extendedRepetitionCheck = savedExtended;
+                gameOver = false;
+                return;
+            }
+        }
+    }
+    if (!recordFull) history[historyCount] = savedEntry;
+    extendedRepetitionCheck = savedExtended;
+    gameOver = true;
+}
+
+void Game::takeTurn() {
+    if (paused || gameOver) return;
+    if (!players[sideToMove]->play()) return;
+    redoCount = 0;
+    checkGameOver();
+    if (gameOver) {
+        listener->announceWinner(sideToMove ^ 1);
+        return;
+    }
+    if (historyCount > DrawMoveCount) {
+        gameOver = true;
+        listener->showMessage("Draw");
+    }
+    if (isInCheck(sideToMove)) listener->showMessage("Current player is in checkmate");
+}
+
+void Game::newGame() {
+    reset();
+    gameOver = false;
+    redoCount = 0;
+    updatePaused();
+    fileName[0] = '\0';
+    listener->syncModels();
+}
+
+void Game::back() {
+    // historyCount can be 0 with plyCount > 0 only for a position set up by hand.
+    if (plyCount == 0 || historyCount == 0) return;
+    unmakeMove();
+    ++redoCount;
+    gameOver = false;
+    listener->syncModels();
+}
+
+void Game::forward() {
+    if (redoCount == 0) return;
+    makeMove(history[historyCount].move);
+    --redoCount;
+    checkGameOver();
+    if (gameOver) listener->announceWinner(sideToMove ^ 1);
+    listener->syncModels();
+}

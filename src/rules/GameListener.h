@@ -1,0 +1,21 @@
+// How the game and its players talk to the application.
+#pragma once
+
+class GameListener {
+  public:
+    virtual ~GameListener() = default;
+    // The human's move, once confirmed, is made now; false while the human is still choosing
+    // or when the chosen move was refused.
+    virtual bool humanMove(int side) = 0;
+    // Make the computer's move (always true, even when the board refuses it).
+    virtual bool computerMove(int side, int pieceIndex, int toFile, int toRank) = 0;
+    // Whatever shows the pieces follows the board again.
+    virtual void syncModels() = 0;
+    virtual void announceWinner(int side) = 0;
+    // Replace the message shown to the user; it must become visible at once.
+    virtual void showMessage(const char* text) = 0;
+    virtual int maxDepth() = 0;
+    virtual bool useBook() = 0;
+    // Let at most one waiting window-system event through; returns at once when none waits.
+    virtual void pumpMessage() = 0;
+};

@@ -1,0 +1,33 @@
+// Move-path enumeration: counts the leaf positions of the legal-move tree.
+#pragma once
+
+#include "rules/Types.h"
+
+#include <cstdint>
+
+class Board;
+
+// Legal means accepted by makeMove, repetition rules included.
+uint64_t perft(Board& board, int depth);
+
+// Calls `visit` once per legal root move with the number of leaves below it.
+template <class Visit> uint64_t perftDivide(Board& board, int depth, Visit visit);
+
+// Collects the legal moves of the side to move into `out` (room for 128); returns the count.
+int legalMoves(Board& board, MoveWord* out);
+
+#include "rules/Board.h"
+
+template <class Visit> uint64_t perftDivide(Board& board, int depth, Visit visit) {
+    MoveWord moves[128];
+    int n = legalMoves(board, moves);
+    uint64_t total = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!board.makeMove(moves[i])) continue;
+        uint64_t count = depth <= 1 ? 1 : perft(board, depth - 1);
+        board.unmakeMove();
+        visit(moves[i], count);
+        total += count;
+    }
+    return total;
+}

@@ -1,0 +1,60 @@
+// Shared helpers of the unit tests.
+#pragma once
+
+#include "rules/Board.h"
+#include "rules/Fen.h"
+#include "rules/Game.h"
+#include "rules/GameListener.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+// A listener that records what the game reports. humanMove plays the next scripted move,
+// if any, through makeMove; pumpMessage runs an optional hook (for interrupting a search).
+class RecordingListener : public GameListener {
+  public:
+    Game* game = nullptr;
+    std::vector<MoveWord> script;
+    size_t scriptPos = 0;
+    std::vector<std::string> messages;
+    std::vector<int> winners;
+    int syncCount = 0;
+    int humanCalls = 0;
+    int depth = 1;
+    bool book = false;
+    int pumpCount = 0;
+    int pausePumpAt = -1; // set game->paused on this pump call
+    std::vector<std::string> computerMoves;
+
+    bool humanMove(int) override {
+        ++humanCalls;
+        if (!game || scriptPos >= script.size()) return false;
+        return game->makeMove(script[scriptPos++]);
+    }
+    bool computerMove(int side, int pieceIndex, int toFile, int toRank) override {
+        const Piece* p = game->pieces[side][pieceIndex];
+        computerMoves.push_back(std::to_string(p->file) + std::to_string(p->rank) + "-" +
+                                std::to_string(toFile) + std::to_string(toRank));
+        game->makeMove(MoveWord(p->file, p->rank, toFile, toRank));
+        return true;
+    }
+    void syncModels() override { ++syncCount; }
+    void announceWinner(int side) override { winners.push_back(side); }
+    void showMessage(const char* text) override { messages.emplace_back(text); }
+    int maxDepth() override { return depth; }
+    bool useBook() override { return book; }
+    void pumpMessage() override {
+        if (pausePumpAt >= 0 && ++pumpCount == pausePumpAt && game) game->paused = true;
+    }
+};
+
+// Parses "b7e7"-style coordinates (file letter, rank digit as the rules count ranks).
+inline MoveWord mv(const char* s) {
+    return MoveWord(s[0] - 'a', s[1] - '0', s[2] - 'a', s[3] - '0');
+}
+
+inline void setFen(Board& board, const char* fen) {
+    std::string error;
+    ASSERT_TRUE(setPositionFromFen(board, fen, &error)) << error;
+}
