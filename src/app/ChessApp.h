@@ -1,0 +1,97 @@
+// The application: owns the game, the scene and the widgets, and receives every event.
+#pragma once
+
+#include "app/GlutWindow.h"
+#include "rules/GameListener.h"
+
+#include <GL/gl.h>
+
+class Settings;
+class Game;
+class Camera;
+class BoardModel;
+class PieceModel;
+class TargetMarker;
+class TurnMarker;
+class StatusLine;
+class MenuTree;
+class PlayControls;
+class InfoPanel;
+class PowerOfTwoTexture;
+class Picker;
+class TitleSequence;
+
+enum InteractionState { Normal, TitleScreen, Picking, MoveChosen };
+
+// A game command that must wait until the computer's search has unwound.
+enum class DeferredCommand { None, NewGame, Open, Save, SaveAs, Back, Forward };
+
+class ChessApp : public GlutWindow, public GameListener {
+  public:
+    Settings* settings;
+    Game* game;
+    Camera* camera;
+    BoardModel* boardModel;
+    PieceModel* pieceModels[2][16];
+    TargetMarker* targetMarker;
+    TurnMarker* turnMarker;
+    StatusLine* statusLine;
+    MenuTree* menu;
+    PlayControls* playControls;
+    InfoPanel* infoPanel;
+    PowerOfTwoTexture* sideTextures[2][7];
+    PowerOfTwoTexture* pieceTexture;
+    Picker* picker;
+    TitleSequence* titleScreen;
+    float aspect;
+    InteractionState state;
+    int humanSide;
+    int selectedIndex;
+    int windowWidth;
+    int windowHeight;
+
+    // True while the computer player's search runs (its trial moves are on the board).
+    bool searching = false;
+    // A board command asked for during a search, run once the search has returned.
+    DeferredCommand pendingCommand = DeferredCommand::None;
+
+    explicit ChessApp(Settings* settings);
+    ~ChessApp() override;
+
+    [[noreturn]] void quit();
+
+    // Window events.
+    void display() override;
+    void reshape(int width, int height) override;
+    void idle() override;
+    void mouse(int button, int state, int x, int y) override;
+    void motion(int x, int y) override;
+    void passiveMotion(int x, int y) override;
+    void keyboard(unsigned char key, int x, int y) override;
+
+    // The game's listener.
+    bool humanMove(int side) override;
+    bool computerMove(int side, int pieceIndex, int toFile, int toRank) override;
+    void syncModels() override;
+    void announceWinner(int side) override;
+    void showMessage(const char* text) override;
+    int maxDepth() override;
+    bool useBook() override;
+    void pumpMessage() override;
+
+    bool performMove(int side, int pieceIndex, int toFile, int toRank);
+
+    // Runs a board command now, or, during a search, pauses the search and runs the command
+    // as soon as the search has unwound.
+    void runBoardCommand(DeferredCommand command);
+    void executeBoardCommand(DeferredCommand command);
+
+    // Frame drawing; picking reuses the projection and the named drawing passes.
+    void applyPerspective();
+    void beginOverlay();
+    void endOverlay();
+    void drawReflection();
+    void drawBoard(float alpha);
+    void drawPieces(GLenum renderMode, bool textured);
+    void drawPickSquares();
+};

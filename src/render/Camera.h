@@ -1,0 +1,40 @@
+// The camera: four preset views and smooth transitions between poses.
+#pragma once
+
+struct Vec3 {
+    double x, y, z;
+};
+
+// The arguments of gluLookAt.
+struct CameraPose {
+    Vec3 eye;
+    Vec3 center;
+    Vec3 up;
+};
+
+enum CameraKind : int { NormalRed = 0, NormalBlue = 1, TopRed = 2, TopBlue = 3 };
+
+extern const CameraPose cameraViews[4];
+
+class Camera {
+  public:
+    static constexpr int TransitionSteps = 10;
+
+    CameraPose currentPose;
+    CameraPose startPose;
+    CameraPose targetPose;
+    int transitionStep;
+    int transitionSteps; // -1 at rest
+
+    Camera();
+    virtual ~Camera() = default;
+
+    void setView(int kind);
+    void moveTo(const CameraPose& pose);
+    void jumpTo(const CameraPose& pose);
+    // Advances a running transition by one step, then multiplies in the view (gluLookAt).
+    void apply();
+    // The pose the next apply() would load, advancing the transition (no OpenGL).
+    const CameraPose& step();
+    bool moving() const { return transitionStep <= transitionSteps; }
+};

@@ -1,0 +1,32 @@
+// The "Game Info" panel: the move count and the last moves in Chinese notation.
+#pragma once
+
+#include "rules/Types.h"
+#include "ui/MenuItem.h"
+
+class ChessApp;
+
+constexpr int GlyphCount = 35;
+constexpr int GlyphAdvance = 12;
+// 35 bitmaps of 16 x 12 pixels: 12 rows of 2 bytes, bottom row first, MSB leftmost.
+extern const unsigned char moveGlyphs[GlyphCount][24];
+
+class InfoPanel : public MenuItem, public MenuReceiver {
+  public:
+    ChessApp* app;
+    int panelX, panelY;
+    GLuint glyphBase;
+
+    explicit InfoPanel(ChessApp* app);
+    ~InfoPanel() override;
+
+    void setPosition(int x, int y);
+    void draw();
+    static void notateMove(int side, MoveWord move, const PositionSnapshot& before, char glyphs[4]);
+    // Which moves of the record the panel lists: first index and count (starts on a Red move).
+    static void listedMoves(int total, int& first, int& count);
+
+    void onCommand(MenuItem* item) override;
+    void onHover(MenuItem*) override {}
+    void onTick() override {}
+};

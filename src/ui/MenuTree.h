@@ -1,0 +1,47 @@
+// The menu tree: the root item "Main Menu" and the receiver of every item's commands.
+#pragma once
+
+#include "ui/MenuItem.h"
+
+class ChessApp;
+
+class MenuTree : public MenuItem, public MenuReceiver {
+  public:
+    ChessApp* app;
+    MenuItem* fileItem;
+    MenuItem* newItem;
+    MenuItem* openItem;
+    MenuItem* saveItem;
+    MenuItem* saveAsItem;
+    MenuItem* quitItem;
+    MenuItem* gameItem;
+    MenuItem* redPlayerItem;
+    MenuItem* bluePlayerItem;
+    MenuItem* levelItem;
+    MenuItem* bookMoveItem;
+    MenuItem* cameraItem;
+    MenuItem* cameraViewItems[4];
+    MenuItem* displayItem;
+    MenuItem* fullScreenItem;
+    MenuItem* boardTextureItem;
+    MenuItem* mirrorEffectItem;
+    MenuItem* slidePieceItem;
+    MenuItem* gameInfoItem;
+    MenuItem* advancedItem;
+    MenuItem* linearMappingItem;
+    MenuItem* textureBorderItem;
+    MenuItem* helpItem;
+
+    MenuTree(ChessApp* app, int x, int y);
+    ~MenuTree() override;
+
+    void onCommand(MenuItem* item) override;
+    void onHover(MenuItem*) override {}
+    void onTick() override {}
+
+    void refreshLabels();
+    // The file dialogs, then loading or saving (run on the real position, never mid-search).
+    void openGame();
+    void saveGame();
+    void saveGameAs();
+};
