@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <sstream>
+#include <time.h>
 
 namespace {
 
@@ -16,6 +17,13 @@ using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Processor time of this thread: on a shared machine the fair measure of search speed.
+double threadSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 long long perSecond(long long count, double seconds) {
@@ -193,7 +201,8 @@ void UciEngine::commandPosition(const std::vector<std::string>& words) {
     if (i < words.size() && words[i] == "startpos") {
         ++i;
     } else if (i < words.size() && words[i] == "fen") {
-        for (++i; i < words.size() && words[i] != "moves"; ++i) fen += (fen.empty() ? "" : " ") + words[i];
+        for (++i; i < words.size() && words[i] != "moves"; ++i)
+            fen += (fen.empty() ? "" : " ") + words[i];
         if (fen.empty()) {
             printf("info string position fen needs a position\n");
             return;
@@ -277,9 +286,11 @@ UciEngine::SearchResult UciEngine::think(int level, bool printInfo) {
     moveChosen_ = false;
     game_->paused = false;
     searcher_->start = Clock::now();
+    const double cpuStart = threadSeconds();
     searcher_->play();
     SearchResult result;
     result.seconds = secondsSince(searcher_->start);
+    result.cpuSeconds = threadSeconds() - cpuStart;
     result.found = moveChosen_;
     result.move = chosen_;
     result.nodes = searcher_->nodes;
@@ -289,12 +300,13 @@ UciEngine::SearchResult UciEngine::think(int level, bool printInfo) {
 
 void UciEngine::commandPerft(int depth) {
     const auto start = Clock::now();
+    const double cpuStart = threadSeconds();
     const uint64_t total = perftDivide(*game_, depth, [this](MoveWord move, uint64_t count) {
         printf("%s: %llu\n", moveToText(move).c_str(), (unsigned long long)count);
     });
-    const double seconds = secondsSince(start);
-    printf("info string perft %d time %.3f s leaves per second %lld\n", depth, seconds,
-           perSecond((long long)total, seconds));
+    const double seconds = secondsSince(start), cpu = threadSeconds() - cpuStart;
+    printf("info string perft %d time %.3f s cpu %.3f s leaves per second %lld\n", depth, seconds,
+           cpu, perSecond((long long)total, cpu));
     printf("Nodes searched: %llu\n", (unsigned long long)total);
 }
 
@@ -302,7 +314,7 @@ void UciEngine::commandBench(int level) {
     const bool savedBook = ownBook_;
     ownBook_ = false;
     long long totalNodes = 0;
-    double totalSeconds = 0;
+    double totalSeconds = 0, totalCpu = 0;
     for (int i = 0; i < BenchPositionCount; ++i) {
         std::string error;
         if (!setPosition(BenchPositions[i].fen, {}, error)) {
@@ -312,13 +324,14 @@ void UciEngine::commandBench(int level) {
         const SearchResult r = think(level, false);
         totalNodes += r.nodes;
         totalSeconds += r.seconds;
-        printf("bench %2d %-12s nodes %9d time %7.3f s nps %9lld bestmove %s\n", i + 1,
-               BenchPositions[i].kind, r.nodes, r.seconds, perSecond(r.nodes, r.seconds),
-               r.found ? moveToText(r.move).c_str() : "(none)");
+        totalCpu += r.cpuSeconds;
+        printf("bench %2d %-10s nodes %9d time %7.3f s cpu %7.3f s nps %9lld bestmove %s\n", i + 1,
+               BenchPositions[i].kind, r.nodes, r.seconds, r.cpuSeconds,
+               perSecond(r.nodes, r.cpuSeconds), r.found ? moveToText(r.move).c_str() : "(none)");
         std::fflush(out_);
     }
-    printf("bench total nodes %lld time %.3f s nps %lld\n", totalNodes, totalSeconds,
-           perSecond(totalNodes, totalSeconds));
+    printf("bench total nodes %lld time %.3f s cpu %.3f s nps %lld\n", totalNodes, totalSeconds,
+           totalCpu, perSecond(totalNodes, totalCpu));
     printf("bench signature %lld\n", totalNodes);
     ownBook_ = savedBook;
     game_->reset();

@@ -32,10 +32,13 @@ class UciEngine : public GameListener {
         bool found = false; // false: no move to play (mated, or no legal move)
         MoveWord move;
         int nodes = 0;
-        double seconds = 0;
+        double seconds = 0;    // wall clock
+        double cpuSeconds = 0; // processor time of the searching thread
     };
     // Runs the game's computer player at a level on the current position. The position is
     // left as it was; with `printInfo` one info line per finished iteration is written.
+    // Speeds are reported per second of processor time, which other work on the machine
+    // does not distort.
     SearchResult think(int level, bool printInfo);
 
     // Sets the position; on a fault nothing changes and `error` says why.
