@@ -330,6 +330,53 @@ def test_pause_stops_a_deep_search_at_once(binary, rundir):
         game.close()
 
 
+def test_board_commands_during_a_search_act_on_the_real_position(binary, rundir):
+    bins = StandInPath()
+    files = tempfile.mkdtemp(prefix="quendar-saves-")
+    answer = os.path.join(files, "answer")
+    log = os.path.join(files, "chooser.log")
+    bins.chooser(answer, log)
+    saved = os.path.join(files, "during.qdr")
+    with open(answer, "w") as f:
+        f.write(saved + "\n")
+    config = "RedPlayer = 0\nBluePlayer = 1\nMaxDepth = 6\nBookMove = no\n"
+    game = Quendar(binary, rundir, config=config)
+    try:
+        start = game.start_game()
+        game.move((1, 7), (4, 7))
+        moved = game.screenshot()
+
+        def wait_for_search(before):
+            wait_for(lambda: (lambda s: has_text(s) and s.tobytes() != before.tobytes())(
+                status_strip(game.screenshot())), "search progress")
+
+        # Save while Blue thinks: the file holds the game's one move, none of the search's.
+        wait_for_search(status_strip(moved))
+        menu = Menu(game)
+        menu.click("Main Menu", "File", "Save")
+        wait_for(lambda: os.path.exists(saved) and os.path.getsize(saved) > 0, "the saved file")
+        time.sleep(0.3)
+        with open(saved, "rb") as f:
+            assert f.read() == b"B7E7\t"
+        menu.click("Main Menu")
+        paused = game.settle()
+        assert changed_squares(start, paused) == {(1, 7), (4, 7)}
+
+        # Back while Blue thinks again: Red's move is taken back and the game waits.
+        before_play = status_strip(paused)
+        game.click(*PLAY_BUTTON)
+        wait_for_search(before_play)
+        game.click(*BACK_BUTTON)
+        back = game.settle()
+        assert changed_squares(start, back) == set()
+        time.sleep(2.0)
+        assert changed_squares(start, game.screenshot()) == set(), "a move was made while paused"
+    finally:
+        game.close()
+        bins.close()
+        shutil.rmtree(files, ignore_errors=True)
+
+
 def zombie_children(pid):
     zombies = []
     for entry in os.listdir("/proc"):
@@ -395,6 +442,7 @@ if __name__ == "__main__":
         test_save_back_forward_new_open_and_continue,
         test_save_as_through_the_real_zenity,
         test_pause_stops_a_deep_search_at_once,
+        test_board_commands_during_a_search_act_on_the_real_position,
         test_help_opens_the_user_guide,
         test_missing_desktop_programs_are_reported,
     ])
