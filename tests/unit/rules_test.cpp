@@ -127,6 +127,7 @@ struct RuleCase {
     const char* fen;
     int file, rank;
     Squares expected; // generated targets in order
+    friend void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MovementTable : public ::testing::TestWithParam<RuleCase> {};
