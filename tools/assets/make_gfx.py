@@ -308,7 +308,7 @@ def engraving(ch, ink, font, seed):
     # Coverage of the incised parts: the ring near the rim and the character.
     cut = Image.new("L", (big, big), 0)
     d = ImageDraw.Draw(cut)
-    ring_r, ring_w = 0.83 * c, 0.035 * c
+    ring_r, ring_w = 0.83 * c, 0.055 * c
     d.ellipse([c - ring_r - ring_w / 2, c - ring_r - ring_w / 2,
                c + ring_r + ring_w / 2, c + ring_r + ring_w / 2], fill=255)
     d.ellipse([c - ring_r + ring_w / 2, c - ring_r + ring_w / 2,
