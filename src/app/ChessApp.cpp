@@ -137,13 +137,11 @@ void ChessApp::idle() {
         pendingCommand = DeferredCommand::None;
         executeBoardCommand(command);
     }
-    if (computerTurn) {
-        // A piece picked up during the search had its targets made on a trial position.
-        if (state == Picking && !picker->refreshHeldPiece()) state = Normal;
-        if (frameDeferred) {
-            frameDeferred = false;
-            postRedisplay();
-        }
+    // A piece picked up during the search had its targets made on a trial position.
+    if (computerTurn && state == Picking && !picker->refreshHeldPiece()) state = Normal;
+    if (frameDeferred) {
+        frameDeferred = false;
+        postRedisplay();
     }
     // Nothing will ever take a move chosen for a game that has ended meanwhile.
     if (state == MoveChosen && game->gameOver) dropChosenMove();

@@ -1,0 +1,132 @@
+// The game flow around the computer's search: moves confirmed meanwhile, frames and board
+// commands held back until the search has returned.
+#include "GlTestSupport.h"
+
+#include "ui/StatusLine.h"
+
+namespace {
+
+// Red has moved; Blue (the computer) is to move, and Red's human picked and confirmed the
+// cannon's move (1, 7) -> (1, 3) while Blue was thinking.
+class ConfirmedDuringSearch : public AppTest {
+  protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        app->humanSide = Red;
+        ASSERT_TRUE(app->performMove(Red, 6, 6, 7)); // Red's right horse out
+        ASSERT_EQ(game().sideToMove, Blue);
+        press(pieceTop(1, 7));
+        pointAt(squareToWorld(1, 3));
+        press(squareToWorld(1, 3));
+        ASSERT_EQ(app->state, MoveChosen);
+    }
+};
+
+} // namespace
+
+TEST_F(ConfirmedDuringSearch, AMoveThatBecameIllegalIsDropped) {
+    // Blue's cannon steps into the file: the cannon can no longer reach (1, 3).
+    ASSERT_TRUE(app->computerMove(Blue, 9, 1, 5));
+    const int made = game().historyCount;
+    EXPECT_FALSE(app->humanMove(Red));
+    EXPECT_EQ(app->state, Normal);
+    EXPECT_EQ(app->selectedIndex, -1);
+    EXPECT_EQ(game().historyCount, made);
+    EXPECT_EQ(game().pieces[Red][9]->rank, 7);
+    EXPECT_EQ(app->pieceModels[Red][9]->rank, 7.0f);
+    EXPECT_EQ(game().sideToMove, Red);
+}
+
+TEST_F(ConfirmedDuringSearch, AMoveOfAPieceTakenMeanwhileIsDropped) {
+    ASSERT_TRUE(app->computerMove(Blue, 0, 4, 1)); // Blue's king steps up
+    // The cannon is gone from the real position, as if the computer had taken it.
+    game().pieces[Red][9]->alive = false;
+    game().rebuildGrid();
+    app->syncModels();
+    EXPECT_FALSE(app->humanMove(Red));
+    EXPECT_EQ(app->state, Normal);
+    EXPECT_EQ(game().historyCount, 2);
+}
+
+TEST_F(ConfirmedDuringSearch, AMoveThatIsStillLegalIsMade) {
+    ASSERT_TRUE(app->computerMove(Blue, 5, 2, 2)); // Blue's horse out
+    EXPECT_TRUE(app->humanMove(Red));
+    EXPECT_EQ(game().pieces[Red][9]->rank, 3);
+    EXPECT_EQ(app->state, Normal);
+}
+
+TEST_F(ConfirmedDuringSearch, AMoveLeftWaitingWhenTheGameEndsIsDropped) {
+    ASSERT_TRUE(app->computerMove(Blue, 5, 2, 2));
+    game().gameOver = true; // as when the computer's move ended the game
+    app->idle();
+    EXPECT_EQ(app->state, Normal);
+    EXPECT_EQ(app->selectedIndex, -1);
+    // The menus and the picker work again: a press reaches the widgets, and no pick starts
+    // in a finished game.
+    press(pieceTop(7, 7));
+    EXPECT_EQ(app->state, Normal);
+}
+
+TEST_F(AppTest, NoSceneIsDrawnDuringASearchButTheFrameFollows) {
+    glClearColor(1, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    app->searching = true;
+    app->display();
+    EXPECT_TRUE(app->frameDeferred);
+    const Rgba untouched = readPixel(320, 240);
+    EXPECT_EQ(untouched.r, 255);
+    EXPECT_EQ(untouched.g, 0);
+    // Once the search has returned, idle asks for the frame.
+    app->searching = false;
+    bothHuman();
+    app->idle();
+    EXPECT_FALSE(app->frameDeferred);
+    app->display();
+    EXPECT_NE(readPixel(320, 240).g, 0) << "the scene is drawn again";
+}
+
+TEST_F(AppTest, BoardCommandsWaitForTheSearchToUnwind) {
+    bothHuman();
+    ASSERT_TRUE(app->performMove(Red, 9, 4, 7));
+    app->searching = true;
+    app->runBoardCommand(DeferredCommand::Back);
+    EXPECT_TRUE(game().paused) << "the search is told to stop";
+    EXPECT_EQ(app->pendingCommand, DeferredCommand::Back);
+    EXPECT_EQ(game().historyCount, 1) << "nothing touched the board yet";
+
+    app->searching = false;
+    app->idle();
+    EXPECT_EQ(app->pendingCommand, DeferredCommand::None);
+    EXPECT_EQ(game().historyCount, 0);
+    EXPECT_EQ(app->pieceModels[Red][9]->file, 1.0f);
+    EXPECT_TRUE(game().paused);
+    EXPECT_STREQ(app->statusLine->text, "Press play button to continue");
+
+    // Outside a search a command acts at once.
+    app->runBoardCommand(DeferredCommand::Forward);
+    EXPECT_EQ(game().historyCount, 1);
+    EXPECT_EQ(app->pieceModels[Red][9]->file, 4.0f);
+}
+
+TEST_F(AppTest, APiecePickedUpDuringASearchGetsItsTargetsFromTheRealPosition) {
+    settings.maxDepth = 1;
+    settings.bookMove = false;
+    app->humanSide = Red;
+    ASSERT_TRUE(app->performMove(Red, 6, 6, 7)); // Blue, the computer, is to move
+    // While a trial move of the search blocks the cannon's file, the human picks it up.
+    ASSERT_TRUE(game().makeMove(MoveWord(1, 2, 1, 5)));
+    press(pieceTop(1, 7));
+    ASSERT_EQ(app->selectedIndex, 9);
+    Piece& cannon = *game().pieces[Red][9];
+    const std::vector<MoveWord> trialTargets(cannon.moves, cannon.moves + cannon.moveCount);
+    game().unmakeMove();
+
+    app->idle(); // the computer searches and moves
+    ASSERT_EQ(game().sideToMove, Red);
+    ASSERT_EQ(app->state, Picking) << "the cannon is still held";
+    const std::vector<MoveWord> held(cannon.moves, cannon.moves + cannon.moveCount);
+    cannon.generateMoves();
+    const std::vector<MoveWord> real(cannon.moves, cannon.moves + cannon.moveCount);
+    EXPECT_EQ(held, real);
+    EXPECT_NE(held, trialTargets);
+}
