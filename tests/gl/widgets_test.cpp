@@ -59,27 +59,9 @@ std::string configValue(const std::string& text, const std::string& key) {
     return "";
 }
 
-// The GL tests share one GLUT window; it is made here only if no other part of the test
-// program has made one.
-void ensureWindow() {
-    if (!glutGet(GLUT_INIT_STATE)) {
-        int argc = 1;
-        char name[] = "gl_tests";
-        char* argv[] = {name, nullptr};
-        glutInit(&argc, argv);
-    }
-    if (glutGetWindow() == 0) {
-        glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL);
-        glutInitWindowSize(640, 480);
-        glutCreateWindow("gl_tests");
-    }
-}
-
 // A real application in a temporary working directory holding a default configuration.
 class Widgets : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { ensureWindow(); }
-
     std::string dir, oldDir;
     Settings* settings = nullptr;
     ChessApp* app = nullptr;
@@ -547,9 +529,3 @@ TEST_F(Widgets, TitleSkipEndsItAtOnce) {
 }
 
 } // namespace
-
-// Used only while no other file of the test program brings its own main.
-__attribute__((weak)) int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
