@@ -125,15 +125,17 @@ def install_program(bindir, name, body):
 
 
 class StandInPath:
-    """A directory of stand-in programs that becomes the whole PATH of the game (started
-    after this) and of this script, which keeps the tools it drives the game with."""
+    """A directory of stand-in programs that is the whole PATH of the game started through
+    `binary()`; this script keeps its own PATH for the tools it drives the game with."""
 
     def __init__(self):
         self.dir = tempfile.mkdtemp(prefix="quendar-bin-")
-        for tool in ("xdotool", "import"):
-            os.symlink(shutil.which(tool), os.path.join(self.dir, tool))
-        self.saved = os.environ.get("PATH", "")
-        os.environ["PATH"] = self.dir
+
+    def binary(self, real):
+        # The game itself, started with the stand-ins as its PATH (exec keeps the process id).
+        install_program(self.dir, "quendar-with-stand-ins",
+                        'PATH="%s" exec "%s"' % (self.dir, os.path.abspath(real)))
+        return os.path.join(self.dir, "quendar-with-stand-ins")
 
     def chooser(self, answer_file, log_file):
         # Logs each call's arguments on one line, then prints the prepared answer.
@@ -142,7 +144,6 @@ class StandInPath:
                         % (log_file, log_file, answer_file))
 
     def close(self):
-        os.environ["PATH"] = self.saved
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
@@ -217,7 +218,7 @@ def test_save_back_forward_new_open_and_continue(binary, rundir):
     answer = os.path.join(files, "answer")
     log = os.path.join(files, "chooser.log")
     bins.chooser(answer, log)
-    game = Quendar(binary, rundir, config=TWO_HUMANS)
+    game = Quendar(bins.binary(binary), rundir, config=TWO_HUMANS)
     try:
         start = game.start_game()
         game.move((1, 7), (4, 7))
@@ -340,7 +341,7 @@ def test_board_commands_during_a_search_act_on_the_real_position(binary, rundir)
     with open(answer, "w") as f:
         f.write(saved + "\n")
     config = "RedPlayer = 0\nBluePlayer = 1\nMaxDepth = 6\nBookMove = no\n"
-    game = Quendar(binary, rundir, config=config)
+    game = Quendar(bins.binary(binary), rundir, config=config)
     try:
         start = game.start_game()
         game.move((1, 7), (4, 7))
@@ -398,7 +399,7 @@ def test_help_opens_the_user_guide(binary, rundir):
     install_program(bins.dir, "xdg-open",
                     'printf "%%s\\n" "$(/bin/pwd)" "$@" > "%s.tmp"\n/bin/mv "%s.tmp" "%s"'
                     % (record, record, record))
-    game = Quendar(binary, rundir, config=FULL_CONFIG)
+    game = Quendar(bins.binary(binary), rundir, config=FULL_CONFIG)
     try:
         game.start_game()
         Menu(game).click("Main Menu", "Help")
@@ -414,8 +415,8 @@ def test_help_opens_the_user_guide(binary, rundir):
 
 
 def test_missing_desktop_programs_are_reported(binary, rundir):
-    bins = StandInPath()  # an empty PATH: no chooser, no opener
-    game = Quendar(binary, rundir, config=TWO_HUMANS)
+    bins = StandInPath()  # nothing on PATH: no chooser, no opener
+    game = Quendar(bins.binary(binary), rundir, config=TWO_HUMANS)
     try:
         start = game.start_game()
         assert not has_text(status_strip(start))
