@@ -308,12 +308,12 @@ def engraving(ch, ink, font, seed):
     # Coverage of the incised parts: the ring near the rim and the character.
     cut = Image.new("L", (big, big), 0)
     d = ImageDraw.Draw(cut)
-    ring_r, ring_w = 0.83 * c, 0.035 * c
+    ring_r, ring_w = 0.83 * c, 0.055 * c
     d.ellipse([c - ring_r - ring_w / 2, c - ring_r - ring_w / 2,
                c + ring_r + ring_w / 2, c + ring_r + ring_w / 2], fill=255)
     d.ellipse([c - ring_r + ring_w / 2, c - ring_r + ring_w / 2,
                c + ring_r - ring_w / 2, c + ring_r - ring_w / 2], fill=0)
-    stroke = round(0.012 * big)
+    stroke = round(0.018 * big)
     d.text((c, c), ch, font=font, fill=255, anchor="mm", stroke_width=stroke, stroke_fill=255)
     # The character must stay inside the ring.
     box = ImageDraw.Draw(Image.new("L", (big, big))).textbbox(
@@ -363,7 +363,7 @@ def piece_wall():
 
 
 def make_pieces():
-    font = kai_font(round(ENGRAVING * SS * 0.60))
+    font = kai_font(round(ENGRAVING * SS * 0.57))
     check_font_has(font, RED_NAMES + BLUE_NAMES)
     pieces = {}
     for t, ch in enumerate(RED_NAMES):
