@@ -14,7 +14,7 @@ PACKAGES=(
     # desktop services: file chooser and document opener
     zenity xdg-utils
     # asset generators (pictures and glyph table)
-    python3 python3-pil fonts-noto-cjk
+    python3 python3-pil fonts-noto-cjk fonts-arphic-ukai xfonts-wqy
 )
 
 missing=()

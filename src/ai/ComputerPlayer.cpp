@@ -1,23 +1,238 @@
-// Provisional: replaced by the search.
+// The computer player: a book move when the opening book knows the position, otherwise an
+// iterative-deepening alpha-beta search in negamax form on the live game, with the previous
+// iteration's line searched first, history-ordered quiet moves, captures ordered by victim
+// and attacker, a check extension and a capture-only quiescence search.
 #include "ai/ComputerPlayer.h"
 
+#include "ai/OpeningBook.h"
 #include "rules/Game.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+inline int historyIndex(MoveWord m) {
+    return m.fromSquare() * SquareCount + m.toSquare();
+}
+
+} // namespace
 
 ComputerPlayer::ComputerPlayer(Game* game_)
     : Player(ComputerKind, game_), maxIteration(0), iteration(0), nodes(0), ply(0), moveStack(),
       firstMove(), lastMove(), pv(), pvLength(), followPv(false), historyScores() {}
 
 bool ComputerPlayer::play() {
-    return false;
+    Game& g = *game;
+    GameListener* listener = g.listener;
+
+    MoveWord bookMove;
+    if (listener->useBook() && g.book->findMove(g, bookMove)) {
+        listener->showMessage("Book move");
+        handOver(bookMove);
+        return true;
+    }
+
+    g.extendedRepetitionCheck = true;
+    nodes = 0;
+    ply = 0;
+    firstMove[0] = 0;
+    maxIteration = listener->maxDepth() + g.extraSearchDepth();
+    std::memset(historyScores, 0, sizeof historyScores);
+    // The line of the previous move's search says nothing about this position: start clean,
+    // so that a position and a level always give the same search.
+    std::memset(pv, 0, sizeof pv);
+    std::memset(pvLength, 0, sizeof pvLength);
+
+    int score = 0;
+    for (iteration = 1; iteration <= maxIteration; ++iteration) {
+        followPv = true;
+        score = search(-Infinity, Infinity, iteration);
+        if (g.paused) return false; // interrupted: the board is back as it was
+        reportProgress(NoScore);
+        iterationDone(score);
+    }
+    iteration = maxIteration;
+    reportProgress(score);
+
+    // Mated, or no move at all that the rules accept: nothing to hand over.
+    if (score == -Infinity || score == Infinity || pvLength[0] == 0) return true;
+    handOver(pv[0][0]);
+    return true;
 }
-int ComputerPlayer::search(int, int, int) {
-    return 0;
+
+void ComputerPlayer::handOver(MoveWord move) {
+    Game& g = *game;
+    const Piece* p = g.grid[move.fromSquare()];
+    if (!p) return;
+    g.listener->computerMove(g.sideToMove, p->index, move.toFile(), move.toRank());
 }
-int ComputerPlayer::quiesce(int, int) {
-    return 0;
+
+void ComputerPlayer::iterationDone(int) {}
+
+bool ComputerPlayer::atLimit() const {
+    return ply >= MaxPly - 1 || firstMove[ply] + MaxMovesPerPly > MoveStackSize ||
+           game->historyCount >= RecordSize;
 }
-void ComputerPlayer::collectMoves() {}
-void ComputerPlayer::collectCaptures() {}
-void ComputerPlayer::pickMove(int) {}
-void ComputerPlayer::sortPv() {}
-void ComputerPlayer::reportProgress(int) {}
+
+int ComputerPlayer::search(int alpha, int beta, int depth) {
+    if (depth == 0) return quiesce(alpha, beta);
+
+    Game& g = *game;
+    g.listener->pumpMessage();
+    if (g.paused) return 0;
+
+    if (++nodes % 1000 == 0) reportProgress(NoScore);
+    pvLength[ply] = ply;
+    if (atLimit()) return g.evaluate();
+
+    const bool inCheck = g.isInCheck(g.sideToMove);
+    if (inCheck) ++depth;
+
+    collectMoves();
+    if (followPv) sortPv();
+
+    bool legal = false;
+    for (int i = firstMove[ply]; i < lastMove[ply]; ++i) {
+        pickMove(i);
+        const MoveWord move = moveStack[i].move;
+        if (!g.makeMove(move)) continue;
+        ++ply;
+        const int score = -search(-beta, -alpha, depth - 1);
+        g.unmakeMove();
+        --ply;
+        legal = true;
+        if (score > alpha) {
+            historyScores[historyIndex(move)] += depth;
+            if (score >= beta) return beta;
+            alpha = score;
+            MoveWord* line = pv[ply];
+            const MoveWord* childLine = pv[ply + 1];
+            line[ply] = move;
+            for (int j = ply + 1; j < pvLength[ply + 1]; ++j) line[j] = childLine[j];
+            pvLength[ply] = pvLength[ply + 1];
+        }
+    }
+    if (legal) return alpha;
+    return inCheck ? ply - Infinity : 0;
+}
+
+int ComputerPlayer::quiesce(int alpha, int beta) {
+    Game& g = *game;
+    if (++nodes % 1000 == 0) reportProgress(NoScore);
+    pvLength[ply] = ply;
+    if (atLimit()) return g.evaluate();
+
+    const bool inCheck = g.isInCheck(g.sideToMove);
+    if (inCheck) {
+        // No standing pat in check: every reply is looked at.
+        collectMoves();
+    } else {
+        const int stand = g.evaluate();
+        if (stand >= beta) return beta;
+        if (stand > alpha) alpha = stand;
+        collectCaptures();
+    }
+    if (followPv) sortPv();
+
+    bool legal = false;
+    for (int i = firstMove[ply]; i < lastMove[ply]; ++i) {
+        pickMove(i);
+        const MoveWord move = moveStack[i].move;
+        if (!g.makeMove(move)) continue;
+        ++ply;
+        const int score = -quiesce(-beta, -alpha);
+        g.unmakeMove();
+        --ply;
+        legal = true;
+        if (score > alpha) {
+            if (score >= beta) return beta;
+            alpha = score;
+            MoveWord* line = pv[ply];
+            const MoveWord* childLine = pv[ply + 1];
+            line[ply] = move;
+            for (int j = ply + 1; j < pvLength[ply + 1]; ++j) line[j] = childLine[j];
+            pvLength[ply] = pvLength[ply + 1];
+        }
+    }
+    if (inCheck && !legal) return ply - Infinity;
+    return alpha;
+}
+
+// Appends the moves of the side to move to this ply's part of the move stack. A capture is
+// ordered by the value of its victim, then by the cheapness of its attacker; a quiet move by
+// how often it raised alpha so far.
+void ComputerPlayer::collectMoves() {
+    const Game& g = *game;
+    int n = firstMove[ply];
+    for (Piece* p : g.pieces[g.sideToMove]) {
+        if (!p->alive) continue;
+        p->generateMoves();
+        for (int k = 0; k < p->moveCount; ++k) {
+            const MoveWord m = p->moves[k];
+            const Piece* victim = g.grid[m.toSquare()];
+            moveStack[n].move = m;
+            moveStack[n].score = victim ? 1000000 + 10 * victim->baseValue - p->baseValue
+                                        : historyScores[historyIndex(m)];
+            ++n;
+        }
+    }
+    lastMove[ply] = n;
+    firstMove[ply + 1] = n;
+}
+
+void ComputerPlayer::collectCaptures() {
+    const Game& g = *game;
+    int n = firstMove[ply];
+    for (Piece* p : g.pieces[g.sideToMove]) {
+        if (!p->alive) continue;
+        p->generateCaptures();
+        for (int k = 0; k < p->moveCount; ++k) {
+            const MoveWord m = p->moves[k];
+            const Piece* victim = g.grid[m.toSquare()];
+            moveStack[n].move = m;
+            moveStack[n].score = 1000000 + 10 * victim->baseValue - p->baseValue;
+            ++n;
+        }
+    }
+    lastMove[ply] = n;
+    firstMove[ply + 1] = n;
+}
+
+void ComputerPlayer::pickMove(int index) {
+    int best = index;
+    int bestScore = moveStack[index].score;
+    const int end = lastMove[ply];
+    for (int i = index + 1; i < end; ++i)
+        if (moveStack[i].score > bestScore) {
+            bestScore = moveStack[i].score;
+            best = i;
+        }
+    if (best != index) {
+        const ScoredMove t = moveStack[index];
+        moveStack[index] = moveStack[best];
+        moveStack[best] = t;
+    }
+}
+
+void ComputerPlayer::sortPv() {
+    followPv = false;
+    const MoveWord wanted = pv[0][ply];
+    for (int i = firstMove[ply]; i < lastMove[ply]; ++i) {
+        if (moveStack[i].move == wanted) {
+            followPv = true;
+            moveStack[i].score += 10000000;
+            return;
+        }
+    }
+}
+
+void ComputerPlayer::reportProgress(int score) {
+    char text[100];
+    if (score == NoScore)
+        std::snprintf(text, sizeof text, "Iteration: %d  Nodes: %d", iteration, nodes);
+    else
+        std::snprintf(text, sizeof text, "Iteration: %d  Nodes: %d  Score:%d", iteration, nodes,
+                      score);
+    game->listener->showMessage(text);
+}

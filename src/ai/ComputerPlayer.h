@@ -16,6 +16,8 @@ class ComputerPlayer : public Player {
     static constexpr int HistorySize = 8100;
     static constexpr int NoScore = -999999999;
     static constexpr int Infinity = 10000;
+    // Room one ply may need on the move stack: 16 pieces with a full move list each.
+    static constexpr int MaxMovesPerPly = 16 * 20;
 
     int maxIteration;
     int iteration;
@@ -39,4 +41,14 @@ class ComputerPlayer : public Player {
     void pickMove(int index);
     void sortPv();
     void reportProgress(int score);
+
+  protected:
+    // Called after every completed iteration with its score; the engine tool prints it.
+    virtual void iterationDone(int score);
+
+  private:
+    // True when this node may not go deeper: the ply arrays, the move stack or the game
+    // record have no room left for another level.
+    bool atLimit() const;
+    void handOver(MoveWord move);
 };

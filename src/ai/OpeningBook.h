@@ -4,6 +4,7 @@
 #include "rules/Types.h"
 
 #include <cstdint>
+#include <cstdio>
 
 class Game;
 
@@ -40,6 +41,9 @@ class OpeningBook : public PositionTable {
 
     bool readBook(); // reads "books.dat" from the working directory
     bool readBook(const char* path);
+    bool readBook(std::FILE* file); // reads records from an open file until it ends
+    // A book move for the side to move; only moves that the rules accept in the current
+    // position are offered.
     bool findMove(Game& game, MoveWord& out);
 
     static void flipRanksAndSides(uint8_t* image);

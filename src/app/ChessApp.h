@@ -54,6 +54,10 @@ class ChessApp : public GlutWindow, public GameListener {
     bool searching = false;
     // A board command asked for during a search, run once the search has returned.
     DeferredCommand pendingCommand = DeferredCommand::None;
+    // A frame was asked for during a search; it is drawn once the search has returned.
+    bool frameDeferred = false;
+    // When pumpMessage last let the window system in (steady clock, nanoseconds).
+    long long lastPumpTime = 0;
 
     explicit ChessApp(Settings* settings);
     ~ChessApp() override;
@@ -80,6 +84,8 @@ class ChessApp : public GlutWindow, public GameListener {
     void pumpMessage() override;
 
     bool performMove(int side, int pieceIndex, int toFile, int toRank);
+    // Lets go of a confirmed move that can no longer be played.
+    void dropChosenMove();
 
     // Runs a board command now, or, during a search, pauses the search and runs the command
     // as soon as the search has unwound.

@@ -1,17 +1,203 @@
-// Provisional: replaced by the configuration reader and writer.
+// Reading and rewriting a file of `key = value` lines.
+//
+// The reader takes a line in pieces of at most 255 characters; everything from the first ";"
+// or line end is ignored, spaces and tabs never belong to a key or a value, the key ends at
+// the first "=" and the value is the rest. The rewriter copies the file character by character
+// and replaces only the value of each line whose key the table holds, so comments, blank
+// lines, spacing and line order survive. It writes a new file beside the old one and renames
+// it over the old one, so that the configuration is either the old or the new one, never lost.
 #include "app/Settings.h"
 
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int KeySize = sizeof(ConfigEntry::key);
+constexpr int ValueSize = sizeof(ConfigEntry::value);
+constexpr int PieceSize = 255; // characters of a line read and parsed at a time
+constexpr char TempName[] = "temp.cfg";
+constexpr int PathSize = 4096 + sizeof TempName;
+
+// Characters that never belong to a key or a value. A zero byte is ignored like a blank so
+// that a key cannot end early inside a C string.
+bool isBlank(int c) {
+    return c == ' ' || c == '\t' || c == '\0';
+}
+
+// ";" starts a comment; "\r" starts the line end of a CR LF line.
+bool endsParsing(int c) {
+    return c == ';' || c == '\n' || c == '\r';
+}
+
+// Reads up to PieceSize characters, stopping after a line feed; returns how many (0 at the end).
+int readPiece(FILE* in, char* piece) {
+    int n = 0;
+    while (n < PieceSize) {
+        int c = std::getc(in);
+        if (c == EOF) break;
+        piece[n++] = char(c);
+        if (c == '\n') break;
+    }
+    return n;
+}
+
+// "temp.cfg" in the directory of `path`, so that the final rename stays in one file system.
+bool tempPathBeside(const char* path, char* out) {
+    const char* slash = std::strrchr(path, '/');
+    const size_t dirLength = slash ? size_t(slash - path) + 1 : 0;
+    if (dirLength + sizeof TempName > size_t(PathSize)) return false;
+    std::memcpy(out, path, dirLength);
+    std::memcpy(out + dirLength, TempName, sizeof TempName);
+    // The temporary file must not be the file it replaces.
+    return std::strcmp(slash ? slash + 1 : path, TempName) != 0;
+}
+
+// Writes the new contents into "temp.cfg" beside `path` and renames it over `path`. On any
+// failure `path` is left as it was and "temp.cfg" is removed.
+template <class Writer> bool replaceFile(const char* path, Writer write) {
+    char tempPath[PathSize];
+    if (!tempPathBeside(path, tempPath)) return false;
+    FILE* out = std::fopen(tempPath, "w");
+    if (!out) return false;
+    bool ok = write(out);
+    ok = std::fflush(out) == 0 && !std::ferror(out) && ok;
+    ok = fsync(fileno(out)) == 0 && ok;
+    ok = std::fclose(out) == 0 && ok;
+    if (ok && std::rename(tempPath, path) == 0) return true;
+    std::remove(tempPath);
+    return false;
+}
+
+} // namespace
+
 ConfigFile::ConfigFile() : entries(new ConfigEntry[MaxEntries]()), count(0) {}
+
 ConfigFile::~ConfigFile() {
     delete[] entries;
 }
-bool ConfigFile::read(const char*) {
-    return false;
+
+bool ConfigFile::append(const char* key, const char* value) {
+    const size_t keyLength = std::strlen(key), valueLength = std::strlen(value);
+    if (count >= MaxEntries || keyLength == 0 || keyLength >= size_t(KeySize) ||
+        valueLength >= size_t(ValueSize))
+        return false;
+    std::memcpy(entries[count].key, key, keyLength + 1);
+    std::memcpy(entries[count].value, value, valueLength + 1);
+    ++count;
+    return true;
 }
-const char* ConfigFile::lookup(const char*) const {
+
+bool ConfigFile::read(const char* path) {
+    FILE* in = std::fopen(path, "r");
+    if (!in) return false;
+    count = 0;
+    char piece[PieceSize];
+    bool ok = true;
+    int length;
+    while (ok && (length = readPiece(in, piece)) > 0) {
+        // One byte more than a stored key or value, to tell one that does not fit.
+        char key[KeySize + 1], value[ValueSize + 1];
+        int keyLength = 0, valueLength = 0;
+        bool hasEquals = false;
+        for (int i = 0; i < length && !endsParsing(piece[i]); ++i) {
+            const char c = piece[i];
+            if (isBlank(c)) continue;
+            if (!hasEquals && c == '=') {
+                if (keyLength == 0) {
+                    ok = false; // "=" with nothing before it
+                    break;
+                }
+                hasEquals = true;
+            } else if (!hasEquals) {
+                if (keyLength < KeySize) key[keyLength++] = c;
+            } else {
+                if (valueLength < ValueSize) value[valueLength++] = c;
+            }
+        }
+        if (!ok) break;
+        if (!hasEquals && keyLength == 0) continue; // blank or comment line
+        if (hasEquals && valueLength == 0) {
+            ok = false; // "=" with nothing after it
+            break;
+        }
+        // A key or value too long for the table, or an entry past its end, is left out; the
+        // rewrite then leaves its line as it is.
+        if (keyLength == KeySize || valueLength == ValueSize) continue;
+        key[keyLength] = '\0';
+        value[valueLength] = '\0';
+        append(key, value);
+    }
+    if (std::ferror(in)) ok = false;
+    std::fclose(in);
+    return ok;
+}
+
+const char* ConfigFile::lookup(const char* key) const {
+    for (int i = 0; i < count; ++i)
+        if (strcasecmp(entries[i].key, key) == 0) return entries[i].value;
     return nullptr;
 }
-void ConfigFile::setValue(const char*, const char*) {}
-bool ConfigFile::rewrite(const char*) {
-    return false;
+
+void ConfigFile::setValue(const char* key, const char* value) {
+    for (int i = 0; i < count; ++i)
+        if (strcasecmp(entries[i].key, key) == 0) {
+            std::snprintf(entries[i].value, sizeof entries[i].value, "%s", value);
+            return;
+        }
+}
+
+bool ConfigFile::rewrite(const char* path) {
+    FILE* in = std::fopen(path, "r");
+    if (!in) return false;
+    const bool ok = replaceFile(path, [&](FILE* out) {
+        enum { Key, Verbatim, Dropping } state = Key;
+        char key[KeySize + 1];
+        int keyLength = 0;
+        int c;
+        while ((c = std::getc(in)) != EOF) {
+            if (state == Dropping) {
+                // The rest of a replaced line goes, its line end stays.
+                if (c != '\n' && c != '\r') continue;
+                state = Verbatim;
+            }
+            std::putc(c, out);
+            if (c == '\n') {
+                state = Key;
+                keyLength = 0;
+            } else if (state == Verbatim || isBlank(c)) {
+                continue;
+            } else if (endsParsing(c)) {
+                state = Verbatim;
+            } else if (c != '=') {
+                if (keyLength < KeySize)
+                    key[keyLength++] = char(c);
+                else
+                    keyLength = KeySize + 1; // longer than any key of the table
+            } else {
+                key[keyLength <= KeySize ? keyLength : KeySize] = '\0';
+                const char* value = keyLength > 0 && keyLength < KeySize ? lookup(key) : nullptr;
+                if (value) {
+                    std::fprintf(out, " %s", value);
+                    state = Dropping;
+                } else {
+                    state = Verbatim; // a key the table does not hold: keep the line
+                }
+            }
+        }
+        if (state == Dropping) std::putc('\n', out);
+        return !std::ferror(in);
+    });
+    std::fclose(in);
+    return ok;
+}
+
+bool ConfigFile::writeNew(const char* path) {
+    return replaceFile(path, [this](FILE* out) {
+        for (int i = 0; i < count; ++i)
+            std::fprintf(out, "%s = %s\n", entries[i].key, entries[i].value);
+        return true;
+    });
 }

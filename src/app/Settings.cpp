@@ -1,9 +1,90 @@
-// Provisional: replaced by the settings.
+// The twelve settings: their keys, defaults and accepted values.
 #include "app/Settings.h"
 
-bool Settings::load() {
-    return false;
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <strings.h>
+
+namespace {
+
+// One setting: a number with its accepted range, or a yes/no flag.
+struct Field {
+    const char* key;
+    int Settings::*number;
+    bool Settings::*flag;
+    int defaultValue;
+    int low, high;
+};
+
+// In the order a new file lists them.
+const Field Fields[] = {
+    {"RedPlayer", &Settings::redPlayer, nullptr, 0, 0, 1},
+    {"BluePlayer", &Settings::bluePlayer, nullptr, 1, 0, 1},
+    {"MaxDepth", &Settings::maxDepth, nullptr, 4, 1, 8},
+    {"BookMove", nullptr, &Settings::bookMove, 1, 0, 1},
+    {"CameraType", &Settings::cameraType, nullptr, 0, 0, 3},
+    {"FullScreen", nullptr, &Settings::fullScreen, 0, 0, 1},
+    {"BoardTexture", nullptr, &Settings::boardTexture, 1, 0, 1},
+    {"MirrorEffect", nullptr, &Settings::mirrorEffect, 0, 0, 1},
+    {"SlidePiece", nullptr, &Settings::slidePiece, 1, 0, 1},
+    {"GameInfo", nullptr, &Settings::gameInfo, 1, 0, 1},
+    {"LinearMapping", nullptr, &Settings::linearMapping, 1, 0, 1},
+    {"TextureBorder", nullptr, &Settings::textureBorder, 0, 0, 1},
+};
+
+// A decimal number at the start of the text, as "%d" reads it; false when there is none.
+bool leadingNumber(const char* text, long& number) {
+    char* end;
+    errno = 0;
+    number = std::strtol(text, &end, 10);
+    return end != text && errno != ERANGE;
 }
+
+} // namespace
+
+bool Settings::load() {
+    loaded = false;
+    for (const Field& f : Fields) {
+        if (f.number)
+            this->*f.number = f.defaultValue;
+        else
+            this->*f.flag = f.defaultValue != 0;
+    }
+    if (!read(path)) return false;
+    for (const Field& f : Fields) {
+        const char* value = lookup(f.key);
+        if (!value) continue; // not in the file: the default stays
+        if (f.flag) {
+            this->*f.flag = strcasecmp(value, "yes") == 0;
+            continue;
+        }
+        long number;
+        if (leadingNumber(value, number) && number >= f.low && number <= f.high)
+            this->*f.number = int(number);
+    }
+    loaded = true;
+    return true;
+}
+
 bool Settings::save() {
-    return false;
+    // Without a file to rewrite, start a new one that holds exactly the twelve settings. A
+    // file that exists but cannot be read is left alone (the rewrite fails).
+    FILE* existing = std::fopen(path, "r");
+    const bool missing = !existing && errno == ENOENT;
+    if (existing) std::fclose(existing);
+    if (missing) count = 0;
+    char text[16];
+    for (const Field& f : Fields) {
+        if (f.number)
+            std::snprintf(text, sizeof text, "%d", this->*f.number);
+        else
+            std::snprintf(text, sizeof text, "%s", this->*f.flag ? "yes" : "no");
+        if (missing)
+            append(f.key, text);
+        else
+            setValue(f.key, text);
+    }
+    return missing ? writeNew(path) : rewrite(path);
 }

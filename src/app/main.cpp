@@ -1,4 +1,5 @@
 // Program entry: settings, window, the application object, then the GLUT loop.
+#include "app/ChessApp.h"
 #include "app/GlutWindow.h"
 #include "app/Settings.h"
 
@@ -6,23 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-
-namespace {
-
-// Shown until the game itself is built: a cleared window.
-class BlankWindow : public GlutWindow {
-  public:
-    void display() override {
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        swapBuffers();
-    }
-    void keyboard(unsigned char key, int, int) override {
-        if (key == 'q' || key == 'Q') std::exit(0);
-    }
-};
-
-} // namespace
 
 int main(int, char**) {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -52,7 +36,8 @@ int main(int, char**) {
     createWindow(title, WindowWidth, WindowHeight, x, y);
     if (settings->fullScreen) enterFullScreen();
 
-    GlutWindow* app = new BlankWindow();
+    // The application compiles display lists and uploads textures: it needs the window.
+    ChessApp* app = new ChessApp(settings);
     setCurrentWindow(app);
     runMainLoop();
 }

@@ -1,15 +1,135 @@
-// Provisional: replaced by the information panel.
+// The "Game Info" panel: move total and the last moves in traditional Chinese notation.
 #include "render/InfoPanel.h"
 
+#include "app/ChessApp.h"
+#include "app/Settings.h"
+#include "app/Text.h"
+#include "rules/Game.h"
+#include "ui/MenuTree.h"
+
+#include <GL/freeglut.h>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr int ListedMoves = 24; // twelve rows of a Red and a Blue move
+constexpr int PanelWidth = 120;
+constexpr int PanelHeight = 220;
+
+// Glyph codes.
+constexpr int Advance = 32;
+constexpr int Retreat = 33;
+constexpr int Across = 34;
+
+char pieceGlyph(int type, int side) {
+    return char(type + 7 * side);
+}
+
+char numberGlyph(int number, int side) {
+    return char(14 + 9 * side + (number - 1));
+}
+
+// Files are numbered from the mover's right: 9..1 for Red along files 0..8, 1..9 for Blue.
+int fileNumber(int file, int side) {
+    return side == Red ? 9 - file : file + 1;
+}
+
+} // namespace
+
 InfoPanel::InfoPanel(ChessApp* app_)
-    : MenuItem("Game Info", 0, this, 0, 0), app(app_), panelX(0), panelY(0), glyphBase(0) {}
-InfoPanel::~InfoPanel() {}
-void InfoPanel::setPosition(int, int) {}
-void InfoPanel::draw() {}
-void InfoPanel::notateMove(int, MoveWord, const PositionSnapshot&, char glyphs[4]) {
-    glyphs[0] = glyphs[1] = glyphs[2] = glyphs[3] = 0;
+    : MenuItem("Game Info", 0, this, 0, 0), app(app_), panelX(0), panelY(0), glyphBase(0) {
+    showArrow = true;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glyphBase = glGenLists(GlyphCount);
+    for (int i = 0; i < GlyphCount; ++i) {
+        glNewList(glyphBase + i, GL_COMPILE);
+        glBitmap(16, 12, 0, 0, GlyphAdvance, 0, moveGlyphs[i]);
+        glEndList();
+    }
+    expanded = app->settings->gameInfo;
 }
-void InfoPanel::listedMoves(int, int& first, int& count) {
-    first = count = 0;
+
+InfoPanel::~InfoPanel() {
+    if (glyphBase) glDeleteLists(glyphBase, GlyphCount);
 }
-void InfoPanel::onCommand(MenuItem*) {}
+
+void InfoPanel::setPosition(int px, int py) {
+    x = px + 5;
+    y = py;
+    layout();
+    panelX = px;
+    panelY = py - RowHeight;
+}
+
+void InfoPanel::listedMoves(int total, int& first, int& count) {
+    count = ListedMoves;
+    first = total - ListedMoves;
+    if (first < 0) {
+        count = total;
+        first = 0;
+    }
+    // The list always opens with a Red move, so each row holds one move of each side.
+    if (first % 2 != 0) {
+        --count;
+        ++first;
+    }
+}
+
+void InfoPanel::draw() {
+    MenuItem::draw();
+    if (!app->settings->gameInfo) return;
+
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(0, 0, 0, 0.5f);
+    glRecti(panelX, panelY, panelX + PanelWidth, panelY - PanelHeight);
+    glDisable(GL_BLEND);
+
+    setFont(GLUT_BITMAP_HELVETICA_10);
+    glColor3f(0.8f, 0.8f, 0.8f);
+    const Game* game = app->game;
+    int total = game->historyCount;
+    int first, count;
+    listedMoves(total, first, count);
+    char text[32];
+    std::snprintf(text, sizeof text, "Total: %3d", total);
+    drawText(panelX + 65, panelY - 15, text);
+
+    for (int i = 0; i < count; ++i) {
+        int side = i % 2;
+        int k = first + i;
+        char glyphs[4];
+        notateMove(side, game->history[k].move, game->snapshots[k], glyphs);
+        glRasterPos2i(side == Blue ? panelX + 65 : panelX + 5, panelY - 35 - 16 * (i / 2));
+        for (char g : glyphs) glCallList(glyphBase + GLuint(g));
+    }
+}
+
+void InfoPanel::notateMove(int side, MoveWord move, const PositionSnapshot& before,
+                           char glyphs[4]) {
+    int fromFile = move.fromFile(), fromRank = move.fromRank();
+    int toFile = move.toFile(), toRank = move.toRank();
+    glyphs[0] = pieceGlyph(before.bytes[move.fromSquare()], side);
+    glyphs[1] = numberGlyph(fileNumber(fromFile, side), side);
+    if (fromRank == toRank) {
+        glyphs[2] = Across;
+        glyphs[3] = numberGlyph(fileNumber(toFile, side), side);
+        return;
+    }
+    bool forward = side == Red ? toRank < fromRank : toRank > fromRank;
+    glyphs[2] = forward ? Advance : Retreat;
+    // Along a file the last glyph counts the ranks moved; a diagonal move names its file.
+    glyphs[3] = fromFile == toFile ? numberGlyph(std::abs(toRank - fromRank), side)
+                                   : numberGlyph(fileNumber(toFile, side), side);
+}
+
+void InfoPanel::onCommand(MenuItem*) {
+    toggle();
+    Settings* settings = app->settings;
+    settings->gameInfo = !settings->gameInfo;
+    settings->save();
+    app->menu->refreshLabels();
+}

@@ -1,14 +1,95 @@
-// Provisional: replaced by the title sequence.
+// The title: the camera flies down onto the board while a box with the program's name fades
+// in and out over the window's centre.
 #include "render/TitleSequence.h"
 
+#include "app/ChessApp.h"
+#include "app/GlutWindow.h"
+#include "app/Settings.h"
+#include "app/Text.h"
+#include "render/Camera.h"
+
+#include <GL/freeglut.h>
+#include <cstdio>
+
+namespace {
+
+constexpr CameraPose StartPose = {{0, 0, 20}, {0, 0, 0}, {0, 1, 0}};
+constexpr CameraPose FlyInPose = {{0, 0, 1.5}, {0, 0, 0}, {0, 1, 0}};
+
+constexpr int FadeInEnd = 25;    // the box reaches its full alpha and the text appears
+constexpr int FadeOutStart = 75; // the text goes and the box starts to fade
+constexpr int LastTick = 100;
+
+} // namespace
+
 TitleSequence::TitleSequence(ChessApp* app_) : app(app_), phase(0), ticks(0) {}
+
 bool TitleSequence::advance() {
-    return false;
+    switch (phase) {
+    case 0:
+        app->camera->jumpTo(StartPose);
+        app->camera->moveTo(FlyInPose);
+        ticks = 0;
+        phase = 1;
+        ++ticks;
+        return true;
+    case 1:
+        if (ticks > LastTick) {
+            app->camera->setView(app->settings->cameraType);
+            phase = 2;
+            return false;
+        }
+        ++ticks;
+        return true;
+    default:
+        ++ticks;
+        return true;
+    }
 }
+
 void TitleSequence::skip() {
     phase = 2;
+    app->camera->setView(app->settings->cameraType);
 }
-void TitleSequence::draw() {}
+
 float TitleSequence::boxAlpha() const {
-    return 0;
+    if (ticks < FadeInEnd) return ticks * 0.02f;
+    if (ticks <= FadeOutStart) return 0.5f;
+    float alpha = (LastTick - ticks) * 0.02f;
+    return alpha > 0 ? alpha : 0;
+}
+
+void TitleSequence::draw() {
+    int cx = app->windowWidth / 2;
+    int cy = app->windowHeight / 2;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    if (phase != 1) return;
+
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(0, 0, 0, boxAlpha());
+    glRecti(cx - 150, cy + 80, cx + 150, cy - 80);
+    glDisable(GL_BLEND);
+    if (ticks < FadeInEnd || ticks > FadeOutStart) return;
+
+    char version[32];
+    std::snprintf(version, sizeof version, "Version %1.2f", ProgramVersion);
+    struct Line {
+        const char* text;
+        int baseline;
+    };
+    const Line lines[] = {
+        {"Tabbin's Chinese Chess", 58},
+        {"OpenGL Edition", 38},
+        {version, 18},
+        {"Click the mouse to start", -42},
+        {"Press Q at any time to quit", -62},
+    };
+    setFont(GLUT_BITMAP_HELVETICA_12);
+    // A black copy one pixel right and below, then the white text: a drop shadow.
+    glColor3f(0, 0, 0);
+    for (const Line& line : lines) drawText(cx - 140, cy + line.baseline, line.text);
+    glColor3f(1, 1, 1);
+    for (const Line& line : lines) drawText(cx - 141, cy + line.baseline + 1, line.text);
 }

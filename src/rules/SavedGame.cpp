@@ -1,9 +1,135 @@
-// Provisional: replaced by the saved-game reader and writer.
+// Saved games: the moves of the record as four-character words (from-file letter A..I,
+// from-rank digit, to-file letter, to-rank digit), a tab after Red's moves and a line break
+// after Blue's.
+#include "ai/ComputerPlayer.h"
 #include "rules/Game.h"
 
-bool Game::saveGame(const char*) {
-    return false;
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// A loaded game leaves room in the record for the search's trial moves. A game the program
+// saved holds at most one move more than the draw count, so it always loads whole.
+constexpr int MaxLoadedMoves = RecordSize - ComputerPlayer::MaxPly;
+static_assert(MaxLoadedMoves > Game::DrawMoveCount, "a finished game must load whole");
+
+// Room for the longest path the system accepts and the words around it.
+constexpr int MessageSize = PATH_MAX + 64;
+
+bool isSpace(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
-bool Game::loadGame(const char*) {
-    return false;
+
+// Reads the next word (after skipping white space) of any length and keeps its first four
+// characters; `length` is the word's length, counted up to 5. False at the end of the file.
+bool readWord(FILE* in, char head[4], int& length) {
+    int c;
+    do c = std::getc(in);
+    while (c != EOF && isSpace(c));
+    if (c == EOF) return false;
+    length = 0;
+    for (; c != EOF && !isSpace(c); c = std::getc(in)) {
+        if (length < 4) head[length] = char(c);
+        if (length < 5) ++length;
+    }
+    return true;
+}
+
+bool parseMove(const char head[4], int length, MoveWord& move) {
+    if (length < 4) return false;
+    auto inRange = [](char c, char low, char high) { return c >= low && c <= high; };
+    if (!inRange(head[0], 'A', 'I') || !inRange(head[1], '0', '9') || !inRange(head[2], 'A', 'I') ||
+        !inRange(head[3], '0', '9'))
+        return false;
+    move = MoveWord(head[0] - 'A', head[1] - '0', head[2] - 'A', head[3] - '0');
+    return true;
+}
+
+// Keeps the path as the game's file name, or forgets the file name when the path is too long
+// to keep whole (so the next Save asks for a path instead of using a wrong one).
+void rememberPath(char* fileName, const char* path) {
+    const size_t length = std::strlen(path);
+    if (length >= size_t(Game::FileNameSize))
+        fileName[0] = '\0';
+    else
+        std::memmove(fileName, path, length + 1); // path may be fileName itself
+}
+
+} // namespace
+
+bool Game::saveGame(const char* path) {
+    char message[MessageSize];
+    FILE* out = std::fopen(path, "w");
+    bool ok = out != nullptr;
+    for (int i = 0; ok && i < historyCount; ++i) {
+        const MoveWord m = history[i].move;
+        const char word[5] = {char('A' + m.fromFile()), char('0' + m.fromRank()),
+                              char('A' + m.toFile()), char('0' + m.toRank()),
+                              i % 2 == 0 ? '\t' : '\n'};
+        ok = std::fwrite(word, 1, sizeof word, out) == sizeof word;
+    }
+    if (out && std::fclose(out) != 0) ok = false; // a full disk shows here at the latest
+    if (!ok) {
+        std::snprintf(message, sizeof message, "Error in saving '%s'", path);
+        listener->showMessage(message);
+        return false;
+    }
+    std::snprintf(message, sizeof message, "game saved in '%s' successfully", path);
+    rememberPath(fileName, path);
+    listener->showMessage(message);
+    return true;
+}
+
+bool Game::loadGame(const char* path) {
+    FILE* in = std::fopen(path, "r");
+    if (!in) return false;
+    // Something that opens but cannot be read (a directory) counts as not opened: the
+    // current game must not be lost to it.
+    const int first = std::getc(in);
+    if (first == EOF && std::ferror(in)) {
+        std::fclose(in);
+        return false;
+    }
+    std::ungetc(first, in);
+
+    // newGame() empties fileName, which may be the path itself.
+    char pathCopy[FileNameSize];
+    if (path == fileName) path = std::strcpy(pathCopy, fileName);
+    newGame();
+    extendedRepetitionCheck = false;
+    bool failed = false;
+    char head[4];
+    int length;
+    while (readWord(in, head, length)) {
+        MoveWord move;
+        if (historyCount >= MaxLoadedMoves || !parseMove(head, length, move)) {
+            failed = true;
+            break;
+        }
+        // makeMove does not apply the movement rules; a file must not move an empty square,
+        // the other side's piece, or a piece against its rule (which could take a king).
+        const Piece* piece = pieceAt(move.fromFile(), move.fromRank());
+        if (!piece || piece->side != sideToMove ||
+            !piece->canMoveTo(move.toFile(), move.toRank())) {
+            failed = true;
+            break;
+        }
+        makeMove(move); // a move the referee refuses is skipped
+    }
+    if (std::ferror(in)) failed = true;
+    char message[MessageSize];
+    if (failed) {
+        std::snprintf(message, sizeof message, "Error in loading '%s' record %d", path,
+                      historyCount);
+        listener->showMessage(message);
+    }
+    std::fclose(in);
+    listener->syncModels();
+    if (failed) return false;
+    std::snprintf(message, sizeof message, "game '%s' loaded successfully", path);
+    rememberPath(fileName, path);
+    listener->showMessage(message);
+    return true;
 }

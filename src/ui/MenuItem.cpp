@@ -1,33 +1,157 @@
-// Provisional: replaced by the menu widget.
+// The menu widget: one row of the collapsible tree, with its sub-list.
 #include "ui/MenuItem.h"
 
+#include "app/Text.h"
+
+#include <GL/freeglut.h>
 #include <cstdio>
+
+namespace {
+
+void setGlyphMaterial(float r, float g, float b) {
+    const float colour[4] = {r, g, b, 1};
+    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, colour);
+    glMaterialfv(GL_FRONT, GL_SPECULAR, colour);
+}
+
+} // namespace
 
 MenuItem::MenuItem(const char* label_, int id_, MenuReceiver* receiver_, int x_, int y_)
     : label(), expanded(false), id(id_), x(x_), y(y_), width(0), spin(0), hovered(false),
       glyphLists(0), receiver(receiver_), children(), childCount(0), showArrow(false) {
     setLabel(label_);
+    glyphLists = glGenLists(2);
+    // The arrow: a four-sided cone.
+    glNewList(glyphLists, GL_COMPILE);
+    glutSolidCone(6, 8, 4, 1);
+    glEndList();
+    // The diamond: a sphere of four slices and two stacks, stood on its tip.
+    glNewList(glyphLists + 1, GL_COMPILE);
+    glRotatef(90, 1, 0, 0);
+    glutSolidSphere(6, 4, 2);
+    glEndList();
 }
-MenuItem::~MenuItem() {}
+
+MenuItem::~MenuItem() {
+    if (glyphLists) glDeleteLists(glyphLists, 2);
+}
+
 void MenuItem::setLabel(const char* text) {
     std::snprintf(label, sizeof label, "%s", text);
+    setFont(GLUT_BITMAP_HELVETICA_12);
+    width = textWidth(label) + 10;
 }
+
 void MenuItem::addChild(MenuItem* item) {
     if (childCount < MaxChildren) children[childCount++] = item;
 }
+
+bool MenuItem::contains(int px, int py) const {
+    return px >= x - 5 && px <= x + width + 5 && py >= y - RowHeight && py < y;
+}
+
 int MenuItem::layout() {
-    return y - RowHeight;
+    int next = y - RowHeight;
+    if (expanded) {
+        for (int i = 0; i < childCount; ++i) {
+            children[i]->x = x + 12;
+            children[i]->y = next;
+            next = children[i]->layout();
+        }
+    }
+    return next;
 }
-void MenuItem::draw() {}
-bool MenuItem::click(int, int, int, int) {
+
+void MenuItem::draw() {
+    // Translucent box behind the row.
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(0, 0, 0, 0.5f);
+    glRecti(x - 5, y, x + width + 5, y - RowHeight);
+    glDisable(GL_BLEND);
+
+    // The lit glyph: an arrow for sub-lists (tip down while closed), a diamond for commands.
+    glShadeModel(GL_FLAT);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glMaterialf(GL_FRONT, GL_SHININESS, 50);
+    glPushMatrix();
+    if (childCount > 0 || showArrow) {
+        if (expanded) {
+            glTranslatef(float(x), float(y - 14), 0);
+            glRotatef(180, 0, 0, 1);
+        } else {
+            glTranslatef(float(x), float(y - 6), 0);
+        }
+        glRotatef(90, 1, 0, 0);
+        glRotatef(float(spin * 10), 0, 0, 1);
+        setGlyphMaterial(0.5f, 0.5f, 1);
+        glCallList(glyphLists);
+    } else {
+        glTranslatef(float(x), float(y - 10), 0);
+        glRotatef(float(spin * 10 + 90), 0, 1, 1);
+        setGlyphMaterial(0, 0.5f, 1);
+        glCallList(glyphLists + 1);
+    }
+    glPopMatrix();
+
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    setFont(GLUT_BITMAP_HELVETICA_12);
+    if (hovered)
+        glColor3f(1, 1, 1);
+    else
+        glColor3f(0.8f, 0.8f, 0.8f);
+    drawText(x + 10, y - 14, label);
+
+    if (expanded) {
+        for (int i = 0; i < childCount; ++i) children[i]->draw();
+    }
+}
+
+bool MenuItem::click(int button, int state, int px, int py) {
+    if (button != GLUT_LEFT_BUTTON || state != GLUT_DOWN) return false;
+    if (contains(px, py)) {
+        receiver->onCommand(this);
+        return true;
+    }
+    if (expanded) {
+        for (int i = 0; i < childCount; ++i) {
+            if (children[i]->click(button, state, px, py)) return true;
+        }
+    }
     return false;
 }
-bool MenuItem::hover(int, int) {
-    return false;
+
+bool MenuItem::hover(int px, int py) {
+    bool wasHovered = hovered;
+    bool childChanged = false;
+    if (contains(px, py)) {
+        hovered = true;
+        receiver->onHover(this);
+    } else {
+        hovered = false;
+        spin = 0;
+        if (expanded) {
+            for (int i = 0; i < childCount && !childChanged; ++i)
+                childChanged = children[i]->hover(px, py);
+        }
+    }
+    return hovered != wasHovered || childChanged;
 }
+
 bool MenuItem::tick() {
-    return false;
-}
-bool MenuItem::contains(int, int) const {
+    receiver->onTick();
+    if (hovered) {
+        ++spin;
+        return true;
+    }
+    if (expanded) {
+        for (int i = 0; i < childCount; ++i) {
+            if (children[i]->tick()) return true;
+        }
+    }
     return false;
 }

@@ -1,6 +1,7 @@
 // The menu tree: the root item "Main Menu" and the receiver of every item's commands.
 #pragma once
 
+#include "platform/FileDialog.h"
 #include "ui/MenuItem.h"
 
 class ChessApp;
@@ -44,4 +45,8 @@ class MenuTree : public MenuItem, public MenuReceiver {
     void openGame();
     void saveGame();
     void saveGameAs();
+
+  private:
+    // Tells the user why a file dialog gave no path; nothing for a cancel.
+    void reportDialogProblem(DialogResult result);
 };

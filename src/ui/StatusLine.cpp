@@ -1,11 +1,38 @@
-// Provisional: drawing comes with the frame.
 #include "ui/StatusLine.h"
 
+#include "app/GlutWindow.h"
+#include "app/Text.h"
+
+#include <GL/freeglut.h>
 #include <cstdio>
 
+namespace {
+// The strip that flash() repaints: the bottom rows of the leftmost 640 columns.
+constexpr int StripWidth = 640;
+constexpr int StripHeight = 20;
+} // namespace
+
 StatusLine::StatusLine() : text() {}
+
 void StatusLine::setText(const char* message) {
     std::snprintf(text, sizeof text, "%s", message);
 }
-void StatusLine::draw() {}
-void StatusLine::flash() {}
+
+void StatusLine::draw() {
+    // Bitmap text takes its colour from the raster position, so lighting must be off.
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glColor3f(1, 1, 1);
+    setFont(GLUT_BITMAP_HELVETICA_12);
+    drawText(10, 10, text);
+}
+
+void StatusLine::flash() {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, StripWidth, StripHeight);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    draw();
+    swapBuffers();
+    glDisable(GL_SCISSOR_TEST);
+}

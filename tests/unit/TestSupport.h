@@ -6,6 +6,9 @@
 #include "rules/Game.h"
 #include "rules/GameListener.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -57,4 +60,50 @@ inline MoveWord mv(const char* s) {
 inline void setFen(Board& board, const char* fen) {
     std::string error;
     ASSERT_TRUE(setPositionFromFen(board, fen, &error)) << error;
+}
+
+// A fresh directory under the system's temporary directory, removed with its contents.
+class ScratchDir {
+  public:
+    std::string dir;
+
+    ScratchDir() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quendar-test-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot create " << pattern;
+        dir = pattern;
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+
+    // Writes the bytes as they are into the named file; returns its path.
+    std::string write(const std::string& name, const std::string& bytes) const {
+        const std::string p = path(name);
+        FILE* f = std::fopen(p.c_str(), "wb");
+        if (!f) {
+            ADD_FAILURE() << "cannot write " << p;
+            return p;
+        }
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        return p;
+    }
+};
+
+// The whole file as bytes; "<missing>" when it cannot be opened.
+inline std::string readFile(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return "<missing>";
+    std::string bytes;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+    std::fclose(f);
+    return bytes;
 }

@@ -1,0 +1,373 @@
+// The application object: construction, input, the game flow and the game's listener.
+#include "app/ChessApp.h"
+
+#include "ai/ComputerPlayer.h"
+#include "ai/HumanPlayer.h"
+#include "app/Picker.h"
+#include "app/Settings.h"
+#include "render/BoardModel.h"
+#include "render/Camera.h"
+#include "render/InfoPanel.h"
+#include "render/Markers.h"
+#include "render/PieceModel.h"
+#include "render/Texture.h"
+#include "render/TgaImage.h"
+#include "render/TitleSequence.h"
+#include "rules/Game.h"
+#include "ui/MenuTree.h"
+#include "ui/PlayControls.h"
+#include "ui/StatusLine.h"
+
+#include <GL/freeglut.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// How often the search lets the window system in: often enough for a responsive window,
+// rarely enough that looking costs the search next to nothing.
+constexpr long long PumpIntervalNanos = 5'000'000;
+
+long long steadyNanos() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+ChessApp::ChessApp(Settings* settings_)
+    : GlutWindow(), GameListener(), settings(settings_), game(nullptr), camera(nullptr),
+      boardModel(nullptr), pieceModels(), targetMarker(nullptr), turnMarker(nullptr),
+      statusLine(nullptr), menu(nullptr), playControls(nullptr), infoPanel(nullptr), sideTextures(),
+      pieceTexture(nullptr), picker(nullptr), titleScreen(nullptr),
+      aspect(float(WindowWidth) / WindowHeight), state(TitleScreen), humanSide(-1),
+      selectedIndex(-1), windowWidth(WindowWidth), windowHeight(WindowHeight) {
+    game = new Game(this);
+    game->players[Red] = settings->redPlayer == 1 ? static_cast<Player*>(game->computerPlayer)
+                                                  : static_cast<Player*>(game->humanPlayer);
+    game->players[Blue] = settings->bluePlayer == 1 ? static_cast<Player*>(game->computerPlayer)
+                                                    : static_cast<Player*>(game->humanPlayer);
+    game->updatePaused();
+
+    camera = new Camera();
+
+    {
+        TgaImage image("gfx/board.TGA");
+        boardModel = new BoardModel(image);
+    }
+    boardModel->useTexture = settings->boardTexture;
+    boardModel->visible = true;
+
+    {
+        TgaImage image("gfx/piecetex.TGA");
+        pieceTexture = new PowerOfTwoTexture(image);
+    }
+    for (int side = 0; side < 2; ++side) {
+        for (int type = 0; type < 7; ++type) {
+            char path[32];
+            std::snprintf(path, sizeof path, side == Red ? "gfx/red%d.TGA" : "gfx/blue%d.TGA",
+                          type);
+            TgaImage image(path);
+            sideTextures[side][type] = new PowerOfTwoTexture(image);
+        }
+    }
+
+    buildPieceGeometry();
+    for (int side = 0; side < 2; ++side) {
+        for (int index = 0; index < PiecesPerSide; ++index) {
+            const Piece* piece = game->pieces[side][index];
+            PieceModel* model = new PieceModel(sideTextures[side][piece->type], pieceTexture, side,
+                                               index, piece->file, piece->rank);
+            model->visible = piece->alive;
+            pieceModels[side][index] = model;
+        }
+    }
+
+    targetMarker = new TargetMarker();
+    turnMarker = new TurnMarker(game);
+    picker = new Picker(this);
+    titleScreen = new TitleSequence(this);
+    statusLine = new StatusLine();
+    menu = new MenuTree(this, 0, 0);
+    playControls = new PlayControls(this);
+    infoPanel = new InfoPanel(this);
+
+    if (!settings->loaded)
+        statusLine->setText("Config file loading error.");
+    else if (game->paused)
+        statusLine->setText("Press play button to start");
+}
+
+ChessApp::~ChessApp() {
+    for (auto& side : pieceModels)
+        for (PieceModel*& model : side) delete model;
+    delete boardModel;
+    for (auto& side : sideTextures)
+        for (PowerOfTwoTexture*& texture : side) delete texture;
+    delete pieceTexture;
+    deletePieceGeometry();
+    delete statusLine;
+    delete menu;
+    delete playControls;
+    delete infoPanel;
+    delete picker;
+    delete titleScreen;
+    delete targetMarker;
+    delete turnMarker;
+    delete game;
+}
+
+void ChessApp::quit() {
+    std::exit(0);
+}
+
+// ---- Events ----
+
+void ChessApp::idle() {
+    const bool computerTurn = !game->paused && !game->gameOver &&
+                              game->players[game->sideToMove]->kind == Player::ComputerKind;
+    searching = computerTurn;
+    game->takeTurn();
+    searching = false;
+
+    if (pendingCommand != DeferredCommand::None) {
+        const DeferredCommand command = pendingCommand;
+        pendingCommand = DeferredCommand::None;
+        executeBoardCommand(command);
+    }
+    if (computerTurn) {
+        // A piece picked up during the search had its targets made on a trial position.
+        if (state == Picking && !picker->refreshHeldPiece()) state = Normal;
+        if (frameDeferred) {
+            frameDeferred = false;
+            postRedisplay();
+        }
+    }
+    // Nothing will ever take a move chosen for a game that has ended meanwhile.
+    if (state == MoveChosen && game->gameOver) dropChosenMove();
+
+    switch (state) {
+    case Normal:
+        menu->tick();
+        infoPanel->tick();
+        postRedisplay();
+        break;
+    case TitleScreen:
+        if (!titleScreen->advance()) state = Normal;
+        postRedisplay();
+        break;
+    case Picking:
+        postRedisplay();
+        break;
+    case MoveChosen:
+        break;
+    }
+}
+
+void ChessApp::mouse(int button, int buttonState, int x, int y) {
+    switch (state) {
+    case TitleScreen:
+        titleScreen->skip();
+        state = Normal;
+        break;
+    case Normal: {
+        if (buttonState != GLUT_DOWN) return;
+        const int overlayY = windowHeight - y;
+        if (menu->click(button, GLUT_DOWN, x, overlayY) ||
+            playControls->click(button, GLUT_DOWN, x, overlayY) ||
+            infoPanel->click(button, GLUT_DOWN, x, overlayY)) {
+            postRedisplay();
+            return;
+        }
+        if (humanSide == -1 || game->gameOver || game->paused) return;
+        state = Picking;
+        picker->click(button, GLUT_DOWN, x, y);
+        break;
+    }
+    case Picking:
+        if (picker->click(button, buttonState, x, y))
+            state = MoveChosen;
+        else if (selectedIndex == -1)
+            state = Normal;
+        break;
+    case MoveChosen:
+        break;
+    }
+}
+
+void ChessApp::motion(int x, int y) {
+    if (state == Picking) picker->drag(x, y);
+}
+
+void ChessApp::passiveMotion(int x, int y) {
+    if (state == Normal) {
+        const int overlayY = windowHeight - y;
+        if (menu->hover(x, overlayY) || playControls->hover(x, overlayY) ||
+            infoPanel->hover(x, overlayY))
+            postRedisplay();
+    } else if (state == Picking) {
+        picker->hover(x, y);
+    }
+}
+
+void ChessApp::keyboard(unsigned char key, int, int) {
+    if (key == 'Q' || key == 'q') quit(); // without saving the settings
+}
+
+// ---- Moves ----
+
+bool ChessApp::performMove(int side, int pieceIndex, int toFile, int toRank) {
+    selectedIndex = -1;
+    const Piece* piece = game->pieces[side][pieceIndex];
+    if (!game->makeMove(MoveWord(piece->file, piece->rank, toFile, toRank))) return false;
+
+    PieceModel* model = pieceModels[side][pieceIndex];
+    if (settings->slidePiece) {
+        // Three in-between frames, drawn right here; the fourth step lands on the target.
+        model->slideFromFile = int(model->file);
+        model->slideFromRank = int(model->rank);
+        model->slideToFile = toFile;
+        model->slideToRank = toRank;
+        model->slideStep = 0;
+        while (model->advanceSlide()) display();
+    } else {
+        model->file = float(toFile);
+        model->rank = float(toRank);
+    }
+
+    for (PieceModel* other : pieceModels[side ^ 1]) {
+        if (other->visible && int(other->file) == toFile && int(other->rank) == toRank) {
+            other->visible = false;
+            break;
+        }
+    }
+    display();
+    return true;
+}
+
+void ChessApp::dropChosenMove() {
+    selectedIndex = -1;
+    state = Normal;
+    postRedisplay();
+}
+
+// ---- The game's listener ----
+
+bool ChessApp::humanMove(int side) {
+    if (state != MoveChosen) {
+        humanSide = side; // from now on the picker takes pieces of this side
+        return false;
+    }
+    // A target confirmed while the computer was thinking was checked against one of the
+    // search's trial positions; check it again against the real one.
+    const Piece* piece = game->pieces[picker->heldSide][picker->heldIndex];
+    if (picker->heldSide != side || !piece->alive || piece->file != picker->originFile ||
+        piece->rank != picker->originRank ||
+        !piece->canMoveTo(picker->targetFile, picker->targetRank)) {
+        dropChosenMove();
+        return false;
+    }
+    if (performMove(side, picker->heldIndex, picker->targetFile, picker->targetRank)) {
+        postRedisplay();
+        state = Normal;
+        return true;
+    }
+    if (game->lastRefusal == 1)
+        showMessage("Invalid move (you will be in checkmate after that move)");
+    else if (game->lastRefusal == 2)
+        showMessage("Invalid move (loop move)");
+    state = Normal;
+    return false;
+}
+
+bool ChessApp::computerMove(int side, int pieceIndex, int toFile, int toRank) {
+    // The search is over and the board holds the real position again: frames may be drawn.
+    searching = false;
+    performMove(side, pieceIndex, toFile, toRank);
+    postRedisplay();
+    return true;
+}
+
+void ChessApp::syncModels() {
+    for (int side = 0; side < 2; ++side) {
+        for (int index = 0; index < PiecesPerSide; ++index) {
+            const Piece* piece = game->pieces[side][index];
+            PieceModel* model = pieceModels[side][index];
+            model->file = float(piece->file);
+            model->rank = float(piece->rank);
+            model->visible = piece->alive;
+        }
+    }
+}
+
+void ChessApp::announceWinner(int side) {
+    char text[StatusLine::TextSize];
+    std::snprintf(text, sizeof text, "Winner is %s", side == Red ? "red" : "blue");
+    statusLine->setText(text);
+    postRedisplay();
+}
+
+void ChessApp::showMessage(const char* text) {
+    // No frame is drawn while the computer thinks, so the status line repaints itself now.
+    beginOverlay();
+    statusLine->setText(text);
+    statusLine->flash();
+    endOverlay();
+}
+
+int ChessApp::maxDepth() {
+    return settings->maxDepth;
+}
+
+bool ChessApp::useBook() {
+    return settings->bookMove;
+}
+
+void ChessApp::pumpMessage() {
+    const long long now = steadyNanos();
+    if (now - lastPumpTime < PumpIntervalNanos) return;
+    lastPumpTime = now;
+    glutMainLoopEvent();
+}
+
+// ---- Board commands ----
+
+void ChessApp::runBoardCommand(DeferredCommand command) {
+    if (searching) {
+        // The search has trial moves on the board: stop it and act once it has unwound.
+        game->paused = true;
+        pendingCommand = command;
+        return;
+    }
+    executeBoardCommand(command);
+}
+
+void ChessApp::executeBoardCommand(DeferredCommand command) {
+    switch (command) {
+    case DeferredCommand::None:
+        break;
+    case DeferredCommand::NewGame:
+        game->newGame();
+        break;
+    case DeferredCommand::Open:
+        menu->openGame();
+        break;
+    case DeferredCommand::Save:
+        menu->saveGame();
+        break;
+    case DeferredCommand::SaveAs:
+        menu->saveGameAs();
+        break;
+    case DeferredCommand::Back:
+    case DeferredCommand::Forward:
+        if (command == DeferredCommand::Back)
+            game->back();
+        else
+            game->forward();
+        game->paused = true;
+        showMessage("Press play button to continue");
+        break;
+    }
+}

@@ -1,0 +1,68 @@
+// Picking pieces and target squares with the mouse through OpenGL's selection mode.
+#pragma once
+
+#include <GL/gl.h>
+
+class ChessApp;
+class PieceModel;
+class Piece;
+
+enum class PickerState { Idle, PieceSelected };
+
+// Selection names: 0 nothing, 1..32 a piece (side * 16 + index + 1), 100..189 a square
+// (100 + rank * 9 + file).
+constexpr GLuint NoName = 0;
+constexpr GLuint FirstPieceName = 1;
+constexpr GLuint LastPieceName = 32;
+constexpr GLuint FirstSquareName = 100;
+constexpr GLuint LastSquareName = 189;
+
+inline GLuint pieceName(int side, int index) {
+    return GLuint(side * 16 + index + 1);
+}
+inline GLuint squareName(int file, int rank) {
+    return GLuint(FirstSquareName + rank * 9 + file);
+}
+
+class Picker {
+  public:
+    static constexpr int SelectBufferSize = 512;
+    static constexpr double PickRegion = 5.0; // pixels around the cursor
+
+    ChessApp* owner;
+    PieceModel* heldModel;
+    PickerState state;
+    GLuint* selectBuffer;
+    int hitCount;
+    int heldSide;
+    int heldIndex;
+    int originFile, originRank;
+    int targetFile, targetRank;
+
+    explicit Picker(ChessApp* owner);
+    virtual ~Picker();
+    Picker(const Picker&) = delete;
+    Picker& operator=(const Picker&) = delete;
+
+    // Selection mode for a pick at a GLUT mouse position (origin top-left).
+    void beginPick(int x, int y);
+    void endPick();
+    // The name of the first hit record of the last pick, NoName when nothing was hit.
+    GLuint firstHit() const;
+
+    // A mouse button event; true when a move target has been confirmed.
+    bool click(int button, int state, int x, int y);
+    // The cursor moved while a piece is held: track the pointed target.
+    void hover(int x, int y);
+    void drag(int x, int y);
+
+    // Puts the held piece back on its square and lets it go.
+    void putBack();
+    // After the computer's search: the held piece's targets are made again from the real
+    // position (the search may have generated them on a trial position); a piece the
+    // computer took in the meantime is let go. False when no piece is held any more.
+    bool refreshHeldPiece();
+
+  private:
+    Piece* heldPiece() const;
+};

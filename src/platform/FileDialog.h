@@ -1,0 +1,24 @@
+// The desktop's file chooser for saved games, run as a separate program (zenity, or kdialog
+// where zenity is missing), offering "*.qdr" files under the label "Quendar save file".
+#pragma once
+
+#include <cstddef>
+
+enum class DialogResult {
+    Confirmed,   // the chosen path is in the caller's buffer
+    Cancelled,   // the user closed the chooser or declined to overwrite
+    Unavailable, // neither zenity nor kdialog is installed
+    Failed,      // the chooser could not be shown, or returned no usable path
+    TooLong      // the chosen path does not fit the caller's buffer
+};
+
+// The open-file chooser: a path of an existing file.
+DialogResult chooseFileToOpen(char* path, size_t size);
+
+// The save-file chooser. The chooser itself asks before overwriting the file the user picked;
+// a name without an extension gets ".qdr", and if a file of that name exists the user is
+// asked once more before it is replaced.
+DialogResult chooseFileToSave(char* path, size_t size);
+
+// True when the last part of `path` has an extension ("game.qdr", not "game" or ".hidden").
+bool hasExtension(const char* path);

@@ -1,0 +1,26 @@
+// Starting helper programs of the desktop (file chooser, document opener) without a shell:
+// the program is looked up on PATH and gets its arguments as a list.
+#pragma once
+
+#include <cstddef>
+
+// Finds an executable regular file called `name` in the directories of PATH. On success the
+// full path is in `out` and the result is true.
+bool findProgram(const char* name, char* out, size_t outSize);
+
+struct CapturedRun {
+    bool started = false; // false: the program could not be started
+    int exitStatus = -1;  // the exit status, or -1 when it ended through a signal
+    size_t outputLength = 0;
+    bool outputTruncated = false; // it wrote more than the buffer holds
+};
+
+// Runs `program` (a full path) with `argv` (argv[0] first, null-terminated), waits for it to
+// end and collects what it writes on its standard output into `output` (NUL-terminated).
+CapturedRun runAndCapture(const char* program, const char* const argv[], char* output,
+                          size_t outputSize);
+
+// Starts `program` (a full path) with `argv` and does not wait for it. The program runs as a
+// grandchild that is not ours to reap, so nothing is left behind as a zombie when it ends.
+// False when it could not be started.
+bool startDetached(const char* program, const char* const argv[]);

@@ -1,0 +1,179 @@
+// Drawing one frame: projection, camera, light, reflection, board, pieces, markers, overlay.
+#include "app/ChessApp.h"
+
+#include "app/Picker.h"
+#include "app/Settings.h"
+#include "render/BoardModel.h"
+#include "render/Camera.h"
+#include "render/InfoPanel.h"
+#include "render/Markers.h"
+#include "render/PieceModel.h"
+#include "render/TitleSequence.h"
+#include "rules/Game.h"
+#include "ui/MenuTree.h"
+#include "ui/PlayControls.h"
+#include "ui/StatusLine.h"
+
+#include <GL/glu.h>
+
+namespace {
+
+constexpr double FieldOfView = 40.0;
+constexpr double NearPlane = 0.1;
+constexpr double FarPlane = 20.0;
+// Half a square in piece units.
+constexpr int PickSquareHalf = 75;
+
+const GLfloat ClearColour[4] = {0, 0, 0, 1};
+const GLfloat AmbientLight[4] = {0.5f, 0.5f, 0.5f, 1};
+const GLfloat MaterialAmbient[4] = {1, 1, 1, 1};
+const GLfloat MaterialSpecular[4] = {1, 1, 1, 1};
+constexpr GLfloat MaterialShininess = 50;
+// Light 0 is a point light at x = 1, z = 1 above the board; for the reflection it is
+// mirrored below it; in the overlay it is a direction in eye space.
+const GLfloat SceneLight[4] = {1, 0, 1, 1};
+const GLfloat ReflectionLight[4] = {1, 0, -1, 1};
+const GLfloat OverlayLight[4] = {500, 250, 1000, 0};
+
+// The board's front material; its alpha is set before every use.
+GLfloat boardMaterial[4] = {1, 1, 1, 1};
+
+} // namespace
+
+void ChessApp::reshape(int width, int height) {
+    windowWidth = width;
+    windowHeight = height;
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    // A minimised window reports a height of 0: keep the last shape rather than divide by it.
+    if (width > 0 && height > 0) aspect = float(width) / float(height);
+    applyPerspective();
+    glMatrixMode(GL_MODELVIEW);
+
+    menu->x = 10;
+    menu->y = height - 10;
+    menu->layout();
+    playControls->layout(width - 130, height - 10);
+    infoPanel->setPosition(width - 130, height - 70);
+}
+
+void ChessApp::display() {
+    // The board holds the search's trial moves while the computer thinks: no scene then.
+    // The frame follows as soon as the search has returned.
+    if (searching) {
+        frameDeferred = true;
+        return;
+    }
+
+    glClearColor(ClearColour[0], ClearColour[1], ClearColour[2], ClearColour[3]);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glShadeModel(GL_SMOOTH);
+    camera->apply();
+
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, AmbientLight);
+    glMaterialfv(GL_FRONT, GL_AMBIENT, MaterialAmbient);
+    glMaterialfv(GL_FRONT, GL_SPECULAR, MaterialSpecular);
+    glMaterialf(GL_FRONT, GL_SHININESS, MaterialShininess);
+
+    if (settings->mirrorEffect) {
+        glLightfv(GL_LIGHT0, GL_POSITION, ReflectionLight);
+        drawReflection();
+        glLightfv(GL_LIGHT0, GL_POSITION, SceneLight);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        drawBoard(0.9f);
+        glDisable(GL_BLEND);
+    } else {
+        glLightfv(GL_LIGHT0, GL_POSITION, SceneLight);
+        drawBoard(1.0f);
+    }
+
+    drawPieces(GL_RENDER, true);
+    if (humanSide != -1 && selectedIndex != -1)
+        targetMarker->drawTargets(*game, *game->pieces[humanSide][selectedIndex]);
+    turnMarker->draw();
+
+    glDisable(GL_LIGHTING);
+    beginOverlay();
+    if (state == TitleScreen) {
+        titleScreen->draw();
+    } else {
+        statusLine->draw();
+        menu->draw();
+        playControls->draw();
+        infoPanel->draw();
+    }
+    endOverlay();
+    swapBuffers();
+}
+
+void ChessApp::applyPerspective() {
+    gluPerspective(FieldOfView, aspect, NearPlane, FarPlane);
+}
+
+void ChessApp::beginOverlay() {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, windowWidth, 0, windowHeight, -100, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glLightfv(GL_LIGHT0, GL_POSITION, OverlayLight);
+}
+
+void ChessApp::endOverlay() {
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void ChessApp::drawReflection() {
+    // The pieces mirrored below the board, white and untextured.
+    glPushMatrix();
+    glScalef(1, 1, -1);
+    drawPieces(GL_RENDER, false);
+    glPopMatrix();
+}
+
+void ChessApp::drawBoard(float alpha) {
+    boardMaterial[3] = alpha;
+    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, boardMaterial);
+    boardModel->draw();
+}
+
+void ChessApp::drawPieces(GLenum renderMode, bool textured) {
+    for (int side = 0; side < 2; ++side) {
+        for (int index = 0; index < PiecesPerSide; ++index) {
+            PieceModel* model = pieceModels[side][index];
+            if (!model->visible) continue;
+            if (renderMode == GL_SELECT) glLoadName(pieceName(side, index));
+            model->textured = textured;
+            model->draw();
+        }
+    }
+}
+
+void ChessApp::drawPickSquares() {
+    // Flat squares in the board plane that tile the grid of points the pieces stand on.
+    const float unit = 1.0f / PieceUnitsPerWorldUnit;
+    for (int rank = 0; rank < RankCount; ++rank) {
+        for (int file = 0; file < FileCount; ++file) {
+            glLoadName(squareName(file, rank));
+            const Vec3 at = squareToWorld(file, rank);
+            glPushMatrix();
+            glTranslated(at.x, at.y, at.z);
+            glScalef(unit, unit, unit);
+            glRecti(-PickSquareHalf, -PickSquareHalf, PickSquareHalf, PickSquareHalf);
+            glPopMatrix();
+        }
+    }
+}

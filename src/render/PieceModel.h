@@ -1,0 +1,47 @@
+// The 32 piece models: lit discs with an engraving on top, able to slide between squares.
+#pragma once
+
+#include "render/Model.h"
+
+#include <GL/gl.h>
+
+class PowerOfTwoTexture;
+
+// Piece units: 1536 to the world unit, so one square is 150.
+constexpr int PieceUnitsPerWorldUnit = 1536;
+constexpr int PieceRadius = 64;
+constexpr int PieceHeight = 50;
+constexpr int PieceSegments = 16;
+
+// First of the two shared display lists: +0 the top face, +1 the wall. 0 while not built.
+extern GLuint gPieceLists;
+
+// Compiles the shared piece geometry once; needs the OpenGL context.
+void buildPieceGeometry();
+void deletePieceGeometry();
+
+class PieceModel : public Model {
+  public:
+    static constexpr int SlideSteps = 4;
+
+    float file;
+    float rank;
+    int side;
+    int index;
+    int highlight; // 1 while the player holds the piece: drawn translucent
+    PowerOfTwoTexture* engravingTexture;
+    PowerOfTwoTexture* bodyTexture;
+    bool textured;
+    int slideFromFile;
+    int slideFromRank;
+    int slideToFile;
+    int slideToRank;
+    int slideStep;
+
+    PieceModel(PowerOfTwoTexture* engraving, PowerOfTwoTexture* body, int side, int index, int file,
+               int rank);
+
+    void draw() override;
+    // Moves a quarter of the way along the slide; true while more steps remain.
+    bool advanceSlide();
+};

@@ -1,0 +1,283 @@
+// The configuration file and the twelve settings, on real files.
+#include "app/Settings.h"
+
+#include "TestSupport.h"
+
+#include <csignal>
+#include <cstring>
+#include <map>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+// The twelve settings by key, booleans as 0/1.
+std::map<std::string, int> fieldsOf(const Settings& s) {
+    return {{"RedPlayer", s.redPlayer},         {"BluePlayer", s.bluePlayer},
+            {"MaxDepth", s.maxDepth},           {"BookMove", s.bookMove},
+            {"CameraType", s.cameraType},       {"FullScreen", s.fullScreen},
+            {"BoardTexture", s.boardTexture},   {"MirrorEffect", s.mirrorEffect},
+            {"SlidePiece", s.slidePiece},       {"GameInfo", s.gameInfo},
+            {"LinearMapping", s.linearMapping}, {"TextureBorder", s.textureBorder}};
+}
+
+const std::map<std::string, int> Defaults = {
+    {"RedPlayer", 0},  {"BluePlayer", 1}, {"MaxDepth", 4},      {"BookMove", 1},
+    {"CameraType", 0}, {"FullScreen", 0}, {"BoardTexture", 1},  {"MirrorEffect", 0},
+    {"SlidePiece", 1}, {"GameInfo", 1},   {"LinearMapping", 1}, {"TextureBorder", 0}};
+
+std::string manyEntries(int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += "Other" + std::to_string(i) + " = 1\n";
+    return out;
+}
+
+const std::string ShippedConfig = QUENDAR_SOURCE_DIR "/data/quendar.cfg";
+
+} // namespace
+
+TEST(SettingsTest, ReadsEachLineAsDocumented) {
+    struct Case {
+        std::string text;
+        bool loads;
+        const char* key; // the one setting that differs from its default, or null
+        int value;
+    };
+    const Case cases[] = {
+        {"", true, nullptr, 0},
+        {"maxdepth=6\n", true, "MaxDepth", 6},
+        {"MaxDepth = 9\n", true, nullptr, 0},
+        {"MaxDepth = 0\n", true, nullptr, 0},
+        {"MaxDepth = 8\n", true, "MaxDepth", 8},
+        {"MaxDepth = 1\n", true, "MaxDepth", 1},
+        {"MaxDepth = 6x\n", true, "MaxDepth", 6}, // leading digits count
+        {"MaxDepth = x6\n", true, nullptr, 0},
+        {"MaxDepth = -1\n", true, nullptr, 0},
+        {"MaxDepth = 99999999999999999999\n", true, nullptr, 0},
+        {"MaxDepth = 4294967302\n", true, nullptr, 0}, // 2^32 + 6 must not wrap to 6
+        {"MaxDepth\n", true, nullptr, 0},              // a key without "=" has an empty value
+        {"CameraType = 3\n", true, "CameraType", 3},
+        {"CameraType = 4\n", true, nullptr, 0},
+        {"BluePlayer = 0\n", true, "BluePlayer", 0},
+        {"BookMove = YES\n", true, "BookMove", 1},
+        {"BookMove = true\n", true, "BookMove", 0},
+        {"BookMove = no\n", true, "BookMove", 0},
+        {"FullScreen = yEs\n", true, "FullScreen", 1},
+        {"FullScreen = yess\n", true, nullptr, 0},
+        {"Red Player = 1\n", true, "RedPlayer", 1},
+        {"\tRedPlayer\t=\t1\t\n", true, "RedPlayer", 1},
+        {"SlidePiece = no ; faster\n", true, "SlidePiece", 0},
+        {"; MaxDepth = 6\n\n   \n", true, nullptr, 0},
+        {"MirrorEffect = yes\r\n", true, "MirrorEffect", 1},   // CR LF is one line end
+        {"MaxDepth = 6\nmaxdepth = 2\n", true, "MaxDepth", 6}, // the first line wins
+        {"MaxDepth = 6", true, "MaxDepth", 6},                 // no line end at the end
+        {"MaxDepth = 6=7\n", true, "MaxDepth", 6},             // "=" belongs to the value
+        // A line is taken in pieces of 255 characters, each read as a line of its own.
+        {";" + std::string(254, 'x') + "MaxDepth=6\n", true, "MaxDepth", 6},
+        {";" + std::string(253, 'x') + "MaxDepth=6\n", true, nullptr, 0},
+        // Keys and values that do not fit the table are left out; reading goes on.
+        {std::string(20, 'K') + " = 1\nMaxDepth = 6\n", true, "MaxDepth", 6},
+        {"MaxDepth = 6" + std::string(198, 'x') + "\n", true, "MaxDepth", 6},
+        {"MaxDepth = 6" + std::string(199, 'x') + "\n", true, nullptr, 0},
+        // Only 100 entries are kept.
+        {manyEntries(99) + "MaxDepth = 6\n", true, "MaxDepth", 6},
+        {manyEntries(100) + "MaxDepth = 6\n", true, nullptr, 0},
+        // Faulty lines fail the whole load, wherever they stand.
+        {"MaxDepth =\n", false, nullptr, 0},
+        {"MaxDepth = ; none\n", false, nullptr, 0},
+        {"= 5\n", false, nullptr, 0},
+        {"MaxDepth = 6\nBookMove =\n", false, nullptr, 0},
+        {manyEntries(120) + "=\n", false, nullptr, 0},
+    };
+    ScratchDir scratch;
+    for (const Case& c : cases) {
+        Settings s;
+        const std::string path = scratch.write("quendar.cfg", c.text);
+        s.path = path.c_str();
+        s.maxDepth = 7; // load must put back every default
+        s.bookMove = false;
+        EXPECT_EQ(s.load(), c.loads) << c.text;
+        EXPECT_EQ(s.loaded, c.loads) << c.text;
+        std::map<std::string, int> expected = Defaults;
+        if (c.key) expected[c.key] = c.value;
+        EXPECT_EQ(fieldsOf(s), expected) << c.text;
+    }
+}
+
+TEST(SettingsTest, MissingFileGivesDefaultsAndIsCreatedBySave) {
+    ScratchDir scratch;
+    const std::string path = scratch.path("quendar.cfg");
+    Settings s;
+    s.path = path.c_str();
+    s.maxDepth = 2;
+    EXPECT_FALSE(s.load());
+    EXPECT_FALSE(s.loaded);
+    EXPECT_EQ(fieldsOf(s), Defaults);
+
+    // A change made in the menu must survive although there was no file.
+    s.maxDepth = 6;
+    s.fullScreen = true;
+    ASSERT_TRUE(s.save());
+    EXPECT_EQ(readFile(path), "RedPlayer = 0\nBluePlayer = 1\nMaxDepth = 6\nBookMove = yes\n"
+                              "CameraType = 0\nFullScreen = yes\nBoardTexture = yes\n"
+                              "MirrorEffect = no\nSlidePiece = yes\nGameInfo = yes\n"
+                              "LinearMapping = yes\nTextureBorder = no\n");
+    EXPECT_FALSE(std::filesystem::exists(scratch.path("temp.cfg")));
+
+    // The next change in the same run goes through the ordinary rewrite.
+    s.cameraType = 2;
+    ASSERT_TRUE(s.save());
+    Settings again;
+    again.path = path.c_str();
+    ASSERT_TRUE(again.load());
+    std::map<std::string, int> expected = Defaults;
+    expected["MaxDepth"] = 6;
+    expected["FullScreen"] = 1;
+    expected["CameraType"] = 2;
+    EXPECT_EQ(fieldsOf(again), expected);
+}
+
+TEST(SettingsTest, ShippedFileHoldsTheDefaultsAndKeepsItsComments) {
+    const std::string shipped = readFile(ShippedConfig);
+    ASSERT_NE(shipped, "<missing>");
+    ScratchDir scratch;
+    const std::string path = scratch.write("quendar.cfg", shipped);
+    Settings s;
+    s.path = path.c_str();
+    ASSERT_TRUE(s.load());
+    EXPECT_EQ(fieldsOf(s), Defaults);
+    EXPECT_EQ(s.count, 12);
+
+    // Saving unchanged settings gives the same bytes; a change touches its own line only.
+    ASSERT_TRUE(s.save());
+    EXPECT_EQ(readFile(path), shipped);
+    s.redPlayer = 1;
+    s.bookMove = false;
+    ASSERT_TRUE(s.save());
+    std::string expected = shipped;
+    expected.replace(expected.find("RedPlayer = 0"), 13, "RedPlayer = 1");
+    expected.replace(expected.find("BookMove = yes"), 14, "BookMove = no");
+    EXPECT_EQ(readFile(path), expected);
+}
+
+TEST(ConfigFileTest, RewriteKeepsEverythingButTheValues) {
+    // Every case: load, switch Red to the computer, save.
+    struct Case {
+        std::string before, after;
+    };
+    const std::string longComment = ";" + std::string(260, 'x') + "a=b ; c\n";
+    const Case cases[] = {
+        {"RedPlayer = 0 ; who plays Red\n", "RedPlayer = 1\n"},
+        {"RedPlayer=0\n", "RedPlayer= 1\n"},
+        {"; comment line\n\n  \t\nRedPlayer = 0\n", "; comment line\n\n  \t\nRedPlayer = 1\n"},
+        {"  RedPlayer\t  =   0   \n", "  RedPlayer\t  = 1\n"},
+        {"Red Player = 0\n", "Red Player = 1\n"},
+        {"RedPlayer = 0", "RedPlayer = 1\n"}, // the last line gets its line end
+        {"; c\r\nRedPlayer = 0 ; x\r\n\r\n", "; c\r\nRedPlayer = 1\r\n\r\n"},
+        // Both lines of a key get the first line's value.
+        {"RedPlayer = 0\nREDPLAYER = 1 ; later\n", "RedPlayer = 1\nREDPLAYER = 1\n"},
+        // Other keys keep their value, without the spaces in it and without a comment.
+        {"Colour = dark red ; mine\nRedPlayer = 0\n", "Colour = darkred\nRedPlayer = 1\n"},
+        // Lines whose key is not in the table stay as they are.
+        {std::string(20, 'K') + " = 3 ; c\nRedPlayer = 0\n",
+         std::string(20, 'K') + " = 3 ; c\nRedPlayer = 1\n"},
+        {longComment + "RedPlayer = 0\n", longComment + "RedPlayer = 1\n"},
+        {"Note\nRedPlayer = 0\n", "Note\nRedPlayer = 1\n"},
+        {manyEntries(100) + "RedPlayer = 0\n", manyEntries(100) + "RedPlayer = 0\n"},
+        // A faulty line stops the reading, so it and the lines after it stay.
+        {"MaxDepth = 6\nBookMove =\nRedPlayer = 0\n", "MaxDepth = 4\nBookMove =\nRedPlayer = 0\n"},
+    };
+    ScratchDir scratch;
+    for (const Case& c : cases) {
+        const std::string path = scratch.write("quendar.cfg", c.before);
+        Settings s;
+        s.path = path.c_str();
+        s.load();
+        s.redPlayer = 1;
+        EXPECT_TRUE(s.save()) << c.before;
+        EXPECT_EQ(readFile(path), c.after) << c.before;
+        EXPECT_FALSE(std::filesystem::exists(scratch.path("temp.cfg")));
+    }
+}
+
+TEST(ConfigFileTest, TableLimitsAndLookup) {
+    ScratchDir scratch;
+    const std::string path = scratch.write(
+        "any.cfg", "Alpha = 1\n" + std::string(19, 'k') + "=" + std::string(199, 'v') + "\n" +
+                       std::string(20, 'k') + "=x\nkey-only\nbeta = a=b\n" + manyEntries(200));
+    ConfigFile file;
+    ASSERT_TRUE(file.read(path.c_str()));
+    EXPECT_EQ(file.count, ConfigFile::MaxEntries);
+    ASSERT_NE(file.lookup("ALPHA"), nullptr);
+    EXPECT_STREQ(file.lookup("ALPHA"), "1");
+    EXPECT_STREQ(file.lookup(std::string(19, 'K').c_str()), std::string(199, 'v').c_str());
+    EXPECT_STREQ(file.lookup("Key-Only"), "");
+    EXPECT_STREQ(file.lookup("Beta"), "a=b");
+    EXPECT_STREQ(file.lookup("Other95"), "1");
+    EXPECT_EQ(file.lookup("Other96"), nullptr); // past the 100th entry
+    EXPECT_EQ(file.lookup("Gamma"), nullptr);
+
+    file.setValue("gamma", "2"); // never adds
+    EXPECT_EQ(file.lookup("Gamma"), nullptr);
+    file.setValue("beta", std::string(300, 'z').c_str()); // cut to fit
+    EXPECT_EQ(std::string(file.lookup("Beta")), std::string(199, 'z'));
+    for (int i = 0; i < file.count; ++i) {
+        EXPECT_GT(std::strlen(file.entries[i].key), 0u);
+        EXPECT_LT(std::strlen(file.entries[i].key), sizeof file.entries[i].key);
+    }
+    EXPECT_FALSE(file.read(scratch.path("none.cfg").c_str()));
+}
+
+// The rewrite replaces the file in one step: when it cannot finish, the old file is whole and
+// no "temp.cfg" is left behind.
+TEST(ConfigFileTest, FailedRewriteLeavesTheFileWhole) {
+    const std::string shipped = readFile(ShippedConfig);
+    ASSERT_GT(shipped.size(), 200u);
+    ScratchDir scratch;
+    const std::string path = scratch.write("quendar.cfg", shipped);
+    Settings s;
+    s.path = path.c_str();
+    ASSERT_TRUE(s.load());
+    s.maxDepth = 8;
+
+    // The new file cannot be written past 100 bytes (as on a full disk).
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved1 = s.save();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(saved1);
+    EXPECT_EQ(readFile(path), shipped);
+    EXPECT_FALSE(std::filesystem::exists(scratch.path("temp.cfg")));
+
+    // "temp.cfg" cannot be created at all.
+    std::filesystem::create_directory(scratch.path("temp.cfg"));
+    EXPECT_FALSE(s.save());
+    EXPECT_EQ(readFile(path), shipped);
+    EXPECT_TRUE(std::filesystem::is_directory(scratch.path("temp.cfg")));
+    std::filesystem::remove(scratch.path("temp.cfg"));
+
+    // The file to rewrite cannot be read (a directory of that name).
+    const std::string dirPath = scratch.path("dir.cfg");
+    std::filesystem::create_directory(dirPath);
+    EXPECT_FALSE(s.rewrite(dirPath.c_str()));
+    EXPECT_TRUE(std::filesystem::is_directory(dirPath));
+    EXPECT_FALSE(std::filesystem::exists(scratch.path("temp.cfg")));
+
+    // A file named like the temporary file is never rewritten through itself.
+    const std::string tempNamed = scratch.write("temp.cfg", "RedPlayer = 0\n");
+    EXPECT_FALSE(s.rewrite(tempNamed.c_str()));
+    EXPECT_EQ(readFile(tempNamed), "RedPlayer = 0\n");
+
+    // Once the disk has room again the same save goes through.
+    std::filesystem::remove(tempNamed);
+    ASSERT_TRUE(s.save());
+    Settings again;
+    again.path = path.c_str();
+    ASSERT_TRUE(again.load());
+    EXPECT_EQ(again.maxDepth, 8);
+}

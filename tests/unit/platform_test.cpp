@@ -1,0 +1,238 @@
+// The desktop services: file chooser and document opener, run against stand-in programs put on
+// PATH that record their arguments and answer as a chooser would.
+#include "platform/DocumentOpener.h"
+#include "platform/FileDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+// A private directory whose bin/ is the whole PATH while the test runs.
+class StandInPrograms : public ::testing::Test {
+  protected:
+    std::string dir, bin, savedPath;
+
+    void SetUp() override {
+        char templ[] = "/tmp/quendar-platform-XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        dir = templ;
+        bin = dir + "/bin";
+        ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+        savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+        setenv("PATH", bin.c_str(), 1);
+    }
+    void TearDown() override {
+        setenv("PATH", savedPath.c_str(), 1);
+        std::string cmd = "/bin/rm -rf '" + dir + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+
+    // A shell script that appends its arguments, one per line, to <dir>/<name>.args.
+    void install(const std::string& name, const std::string& body, mode_t mode = 0755) {
+        std::string path = bin + "/" + name;
+        std::ofstream out(path);
+        out << "#!/bin/sh\n"
+            << "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << dir << "/" << name
+            << ".args'; done\n"
+            << body << "\n";
+        out.close();
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+    }
+    std::vector<std::string> argsOf(const std::string& name) {
+        return lines(readFile(dir + "/" + name + ".args"));
+    }
+    bool ran(const std::string& name) {
+        return access((dir + "/" + name + ".args").c_str(), F_OK) == 0;
+    }
+};
+
+const std::vector<std::string> ZenityOpenArgs = {"--file-selection",
+                                                 "--file-filter=Quendar save file | *.qdr"};
+const std::vector<std::string> ZenitySaveArgs = {
+    "--file-selection", "--save", "--confirm-overwrite", "--file-filter=Quendar save file | *.qdr"};
+const std::vector<std::string> KdialogOpenArgs = {"--getopenfilename", ".",
+                                                  "*.qdr|Quendar save file"};
+const std::vector<std::string> KdialogSaveArgs = {"--getsavefilename", ".",
+                                                  "*.qdr|Quendar save file"};
+
+TEST_F(StandInPrograms, ChooserIsRunWithItsArgumentsAndItsAnswerIsUnderstood) {
+    struct Case {
+        const char* what;
+        bool zenity, kdialog, save;
+        const char* printed; // what the chooser prints on standard output
+        int status;          // its exit status
+        DialogResult result;
+        const char* path;
+        const char* ranProgram;
+        const std::vector<std::string>* args;
+    };
+    const Case cases[] = {
+        {"open confirmed", true, false, false, "/home/u/game one.qdr\n", 0, DialogResult::Confirmed,
+         "/home/u/game one.qdr", "zenity", &ZenityOpenArgs},
+        {"save confirmed", true, false, true, "/home/u/g.qdr\n", 0, DialogResult::Confirmed,
+         "/home/u/g.qdr", "zenity", &ZenitySaveArgs},
+        {"save keeps another extension", true, false, true, "/home/u/g.txt\n", 0,
+         DialogResult::Confirmed, "/home/u/g.txt", "zenity", &ZenitySaveArgs},
+        {"cancelled", true, false, false, "", 1, DialogResult::Cancelled, nullptr, "zenity",
+         &ZenityOpenArgs},
+        {"chooser error", true, false, true, "", 255, DialogResult::Failed, nullptr, "zenity",
+         &ZenitySaveArgs},
+        {"confirmed without a path", true, false, false, "\n", 0, DialogResult::Failed, nullptr,
+         "zenity", &ZenityOpenArgs},
+        {"zenity preferred", true, true, false, "/a.qdr\n", 0, DialogResult::Confirmed, "/a.qdr",
+         "zenity", &ZenityOpenArgs},
+        {"kdialog open", false, true, false, "/k/a.qdr\n", 0, DialogResult::Confirmed, "/k/a.qdr",
+         "kdialog", &KdialogOpenArgs},
+        {"kdialog save", false, true, true, "/k/b.qdr\n", 0, DialogResult::Confirmed, "/k/b.qdr",
+         "kdialog", &KdialogSaveArgs},
+        {"kdialog cancelled", false, true, true, "", 1, DialogResult::Cancelled, nullptr, "kdialog",
+         &KdialogSaveArgs},
+        {"nothing installed", false, false, false, "", 0, DialogResult::Unavailable, nullptr,
+         nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string reply =
+            std::string("printf '%s' '") + c.printed + "'\nexit " + std::to_string(c.status);
+        for (const char* name : {"zenity", "kdialog"}) {
+            unlink((bin + "/" + name).c_str());
+            unlink((dir + "/" + name + ".args").c_str());
+        }
+        if (c.zenity) install("zenity", reply);
+        if (c.kdialog) install("kdialog", reply);
+
+        char path[256] = "unchanged";
+        DialogResult r =
+            c.save ? chooseFileToSave(path, sizeof path) : chooseFileToOpen(path, sizeof path);
+        EXPECT_EQ(r, c.result);
+        if (c.path) {
+            EXPECT_STREQ(path, c.path);
+        }
+        if (c.ranProgram) {
+            EXPECT_EQ(argsOf(c.ranProgram), *c.args);
+            const char* other = std::string(c.ranProgram) == "zenity" ? "kdialog" : "zenity";
+            EXPECT_FALSE(ran(other));
+        }
+    }
+}
+
+TEST_F(StandInPrograms, SaveAddsTheExtensionAndAsksBeforeReplacingThatFile) {
+    // Shell characters in the name must reach the programs unchanged: there is no shell.
+    const std::string chosen = dir + "/my $(touch pwned) 'game'";
+    const std::string withExt = chosen + ".qdr";
+    struct Case {
+        const char* what;
+        bool exists;
+        int answer; // exit status of the question: 0 yes, 1 no
+        DialogResult result;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"new file", false, 0, DialogResult::Confirmed, false},
+        {"existing file, replace", true, 0, DialogResult::Confirmed, true},
+        {"existing file, keep", true, 1, DialogResult::Cancelled, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink(withExt.c_str());
+        unlink((dir + "/zenity.args").c_str());
+        if (c.exists) std::ofstream(withExt) << "A9A8\t";
+        std::ofstream(dir + "/answer") << chosen << "\n";
+        install("zenity", "if [ \"$1\" = --question ]; then exit " + std::to_string(c.answer) +
+                              "; fi\n/bin/cat '" + dir + "/answer'");
+        char path[512];
+        EXPECT_EQ(chooseFileToSave(path, sizeof path), c.result);
+        if (c.result == DialogResult::Confirmed) {
+            EXPECT_EQ(std::string(path), withExt);
+        }
+        std::vector<std::string> args = argsOf("zenity");
+        std::vector<std::string> expected = ZenitySaveArgs;
+        if (c.asked) {
+            for (const char* a : {"--question", "--no-markup", "--text"}) expected.push_back(a);
+            expected.push_back("The file '" + withExt + "' already exists. Replace it?");
+        }
+        EXPECT_EQ(args, expected);
+        if (c.exists) {
+            EXPECT_EQ(readFile(withExt), "A9A8\t"); // asking never touches the file
+        }
+    }
+    EXPECT_NE(access((dir + "/pwned").c_str(), F_OK), 0);
+}
+
+TEST_F(StandInPrograms, PathsThatDoNotFitAreRefused) {
+    std::string longPath = "/" + std::string(300, 'x') + ".qdr";
+    install("zenity", "printf '%s\\n' '" + longPath + "'");
+    char path[256];
+    EXPECT_EQ(chooseFileToOpen(path, sizeof path), DialogResult::TooLong);
+    // Exactly filling the buffer with the extension added is still refused.
+    install("zenity", "printf '%s\\n' '/" + std::string(251, 'y') + "'");
+    EXPECT_EQ(chooseFileToSave(path, sizeof path), DialogResult::TooLong);
+    install("zenity", "printf '%s\\n' '/" + std::string(250, 'y') + "'");
+    EXPECT_EQ(chooseFileToSave(path, sizeof path), DialogResult::Confirmed);
+    EXPECT_EQ(std::string(path), "/" + std::string(250, 'y') + ".qdr");
+}
+
+TEST(FileDialog, ExtensionIsLookedForInTheLastPartOnly) {
+    struct Case {
+        const char* path;
+        bool has;
+    } cases[] = {{"game.qdr", true},     {"/a/b/game.txt", true}, {"game", false},
+                 {"/a.dir/game", false}, {"/a/.hidden", false},   {"game.", false}};
+    for (const Case& c : cases) EXPECT_EQ(hasExtension(c.path), c.has) << c.path;
+}
+
+TEST_F(StandInPrograms, OpenerIsStartedDetachedAndLeavesNoZombie) {
+    // The stand-in waits for the go file, so openDocument can only return if it does not wait
+    // for the opener to finish.
+    install("xdg-open", "i=0\nwhile [ ! -e '" + dir +
+                            "/go' ]; do\n  i=$((i+1))\n  if [ $i -gt 200 ]; then echo timeout > '" +
+                            dir + "/result'; exit 1; fi\n  /bin/sleep 0.05\ndone\necho done > '" +
+                            dir + "/result'");
+    ASSERT_TRUE(openDocument("UserGuide.txt"));
+    std::ofstream(dir + "/go") << "";
+    for (int i = 0; i < 400 && readFile(dir + "/result").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_EQ(readFile(dir + "/result"), "done\n");
+    EXPECT_EQ(argsOf("xdg-open"), std::vector<std::string>{"UserGuide.txt"});
+    // The opener was never our child: nothing of it is left for us to reap.
+    errno = 0;
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+}
+
+TEST_F(StandInPrograms, OpenerThatCannotBeStartedIsReported) {
+    EXPECT_FALSE(openDocument("UserGuide.txt")); // not installed
+    install("xdg-open", "exit 0", 0644);         // present but not executable
+    EXPECT_FALSE(openDocument("UserGuide.txt"));
+    // Executable but not a program the system can run.
+    std::ofstream(bin + "/xdg-open") << "\x7f"
+                                        "ELF garbage";
+    EXPECT_FALSE(openDocument("UserGuide.txt"));
+}
+
+} // namespace

@@ -1,0 +1,347 @@
+// The computer player's search: move ordering, mate scores, the check extension, the number
+// of iterations, interruption, determinism and the limits of its fixed arrays.
+#include "TestSupport.h"
+
+#include "ai/ComputerPlayer.h"
+#include "rules/Perft.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+struct SearchFixture : ::testing::Test {
+    RecordingListener listener;
+    std::unique_ptr<Game> game;
+    ComputerPlayer* cp = nullptr;
+
+    void SetUp() override {
+        game.reset(new Game(&listener));
+        listener.game = game.get();
+        cp = game->computerPlayer;
+    }
+
+    void position(const char* fen) { setFen(*game, fen); }
+
+    // The text of the last progress message, split into its numbers.
+    struct Progress {
+        int iteration = -1, nodes = -1, score = 0;
+        bool hasScore = false;
+    };
+    Progress lastProgress() const {
+        Progress p;
+        if (listener.messages.empty()) return p;
+        const char* text = listener.messages.back().c_str();
+        int n = std::sscanf(text, "Iteration: %d  Nodes: %d  Score:%d", &p.iteration, &p.nodes,
+                            &p.score);
+        p.hasScore = n == 3;
+        return p;
+    }
+};
+
+int countLegal(Board& b) {
+    MoveWord moves[128];
+    return legalMoves(b, moves);
+}
+
+bool checkmated(Board& b) {
+    return b.isInCheck(b.sideToMove) && countLegal(b) == 0;
+}
+
+// True when the side to move can checkmate at once.
+bool mateInOne(Board& b) {
+    MoveWord moves[128];
+    const int n = legalMoves(b, moves);
+    for (int i = 0; i < n; ++i) {
+        b.makeMove(moves[i]);
+        const bool mate = checkmated(b);
+        b.unmakeMove();
+        if (mate) return true;
+    }
+    return false;
+}
+
+MoveWord lastComputerMove(const RecordingListener& l) {
+    const std::string& s = l.computerMoves.back(); // "ffrr-ffrr" as file and rank digits
+    return MoveWord(s[0] - '0', s[1] - '0', s[3] - '0', s[4] - '0');
+}
+
+} // namespace
+
+TEST_F(SearchFixture, CapturesAreOrderedByVictimThenAttacker) {
+    // Red's soldier can take a chariot, Red's chariot can take a soldier.
+    position("3k5/9/9/4r4/p3P4/R8/9/9/9/4K4 w - - 0 16");
+    const MoveWord soldierTakesChariot(4, 4, 4, 3), chariotTakesSoldier(0, 5, 0, 4);
+    const MoveWord quiet(0, 5, 0, 6), favoured(0, 5, 0, 7);
+    cp->ply = 0;
+    cp->firstMove[0] = 0;
+    cp->historyScores[favoured.fromSquare() * 90 + favoured.toSquare()] = 7;
+    cp->collectMoves();
+
+    auto scoreOf = [&](MoveWord m) {
+        for (int i = cp->firstMove[0]; i < cp->lastMove[0]; ++i)
+            if (cp->moveStack[i].move == m) return cp->moveStack[i].score;
+        ADD_FAILURE() << "move not generated";
+        return 0;
+    };
+    EXPECT_EQ(scoreOf(soldierTakesChariot), 1000000 + 520 - 2);
+    EXPECT_EQ(scoreOf(chariotTakesSoldier), 1000000 + 20 - 52);
+    EXPECT_EQ(scoreOf(quiet), 0);
+    EXPECT_EQ(scoreOf(favoured), 7);
+    EXPECT_EQ(cp->firstMove[1], cp->lastMove[0]);
+
+    // Taken one at a time: the two captures, then the quiet move with history.
+    const MoveWord expected[3] = {soldierTakesChariot, chariotTakesSoldier, favoured};
+    for (int i = 0; i < 3; ++i) {
+        cp->pickMove(i);
+        EXPECT_EQ(cp->moveStack[i].move, expected[i]) << "pick " << i;
+    }
+
+    // Captures only, same ordering scores.
+    cp->collectCaptures();
+    ASSERT_EQ(cp->lastMove[0] - cp->firstMove[0], 2);
+    cp->pickMove(0);
+    EXPECT_EQ(cp->moveStack[0].move, soldierTakesChariot);
+}
+
+TEST_F(SearchFixture, PreviousLineIsSearchedFirst) {
+    position(StartFen);
+    cp->ply = 0;
+    cp->firstMove[0] = 0;
+    cp->collectMoves();
+    const MoveWord line(7, 7, 4, 7); // central cannon
+    cp->pv[0][0] = line;
+    cp->sortPv();
+    EXPECT_TRUE(cp->followPv);
+    cp->pickMove(0);
+    EXPECT_EQ(cp->moveStack[0].move, line);
+    EXPECT_GE(cp->moveStack[0].score, 10000000);
+
+    cp->pv[0][0] = MoveWord(4, 4, 4, 3); // not a move here: the path has left the line
+    cp->sortPv();
+    EXPECT_FALSE(cp->followPv);
+}
+
+TEST_F(SearchFixture, MateScoresPreferTheNearerMate) {
+    struct Case {
+        const char* fen;
+        int matePly; // the ply at which the loser has no move
+    };
+    const Case cases[] = {
+        {"3k5/R8/9/9/8R/9/9/9/9/4K4 w - - 0 16", 1}, // mates in one and in two exist
+        {"5k3/9/9/9/9/8R/9/9/3K5/9 w - - 0 16", 3},  // only a mate in two
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        position(c.fen);
+        ASSERT_EQ(mateInOne(*game), c.matePly == 1);
+        listener.depth = 2;
+        listener.computerMoves.clear();
+        ASSERT_TRUE(cp->play());
+        const Progress p = lastProgress();
+        ASSERT_TRUE(p.hasScore);
+        EXPECT_EQ(p.score, ComputerPlayer::Infinity - c.matePly);
+        ASSERT_EQ(listener.computerMoves.size(), 1u);
+
+        // The move played leads to mate as fast as the score says.
+        ASSERT_TRUE(game->historyCount == 1);
+        if (c.matePly == 1) {
+            EXPECT_TRUE(checkmated(*game));
+        } else {
+            MoveWord replies[128];
+            const int n = legalMoves(*game, replies);
+            ASSERT_GT(n, 0);
+            for (int i = 0; i < n; ++i) {
+                game->makeMove(replies[i]);
+                EXPECT_TRUE(mateInOne(*game)) << "reply " << i;
+                game->unmakeMove();
+            }
+        }
+    }
+}
+
+TEST_F(SearchFixture, CheckExtendsTheNodeByOnePly) {
+    // Level 1 in a full middlegame: one iteration of depth 1. Out of check the root's
+    // children are quiescence nodes, which never pump messages; in check they are searched
+    // with depth 1 again, and each of them pumps once.
+    struct Case {
+        const char* fen;
+        bool inCheck;
+    };
+    const Case cases[] = {
+        {"rnbakabnr/9/1c2c4/p1p3p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1", true},
+        {"rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        position(c.fen);
+        ASSERT_EQ(game->isInCheck(Red), c.inCheck);
+        MoveWord moves[128];
+        const int legal = legalMoves(*game, moves);
+        for (int i = 0; i < legal; ++i) { // no reply gives check, so nothing else extends
+            game->makeMove(moves[i]);
+            ASSERT_FALSE(game->isInCheck(Blue));
+            game->unmakeMove();
+        }
+        listener.depth = 1;
+        listener.pausePumpAt = 1 << 30; // count the pumps only
+        listener.pumpCount = 0;
+        ASSERT_TRUE(cp->play());
+        EXPECT_EQ(cp->maxIteration, 1);
+        EXPECT_EQ(listener.pumpCount, c.inCheck ? 1 + legal : 1);
+    }
+}
+
+TEST_F(SearchFixture, IterationsIncludeTheExtraDepth) {
+    struct Case {
+        const char* fen;
+        int level;
+        int iterations;
+    };
+    const Case cases[] = {
+        {"rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 10", 1, 1},
+        {"3akab2/9/4b4/p3p3p/9/9/P3P3P/4B4/4A4/3AK4 w - - 0 40", 1, 4},       // no attackers
+        {"3akab2/9/4b2c1/p3p3p/9/9/P3P3P/2N1B4/4A4/3AK4 w - - 0 40", 2, 4},   // two attackers
+        {"2rakab2/9/4b2c1/p3p3p/9/9/P3P3P/2N1B4/4A4/3AKR3 w - - 0 40", 2, 3}, // four
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        position(c.fen);
+        listener.depth = c.level;
+        listener.messages.clear();
+        ASSERT_TRUE(cp->play());
+        EXPECT_EQ(cp->maxIteration, c.iterations);
+        // Each iteration reports itself; the last report carries the score.
+        for (int it = 1; it <= c.iterations; ++it) {
+            const std::string prefix = "Iteration: " + std::to_string(it) + "  Nodes: ";
+            bool seen = false;
+            for (const std::string& m : listener.messages) seen |= m.rfind(prefix, 0) == 0;
+            EXPECT_TRUE(seen) << "iteration " << it;
+        }
+        const Progress p = lastProgress();
+        EXPECT_TRUE(p.hasScore);
+        EXPECT_EQ(p.iteration, c.iterations);
+        EXPECT_EQ(p.nodes, cp->nodes);
+    }
+}
+
+TEST_F(SearchFixture, PauseDuringTheSearchLeavesEverythingAsItWas) {
+    // A few moves into a game, so that the record has entries to compare.
+    position(StartFen);
+    for (const char* m : {"h7e7", "h0g2", "h9g7", "i0h0"}) ASSERT_TRUE(game->makeMove(mv(m)));
+    game->makeMove(mv("b9c7"));
+    game->unmakeMove(); // leaves a move that could be replayed past the record's end
+    const int count = game->historyCount, plies = game->plyCount, side = game->sideToMove;
+    HistoryEntry record[RecordSize];
+    std::memcpy(record, game->history, sizeof record);
+    PositionSnapshot before;
+    game->takeSnapshot(before);
+
+    listener.depth = 4;
+    listener.pausePumpAt = 40;
+    EXPECT_FALSE(cp->play());
+    EXPECT_TRUE(game->paused);
+    EXPECT_TRUE(listener.computerMoves.empty());
+    EXPECT_EQ(game->historyCount, count);
+    EXPECT_EQ(game->plyCount, plies);
+    EXPECT_EQ(game->sideToMove, side);
+    EXPECT_EQ(std::memcmp(record, game->history, sizeof(HistoryEntry) * count), 0);
+    PositionSnapshot after;
+    game->takeSnapshot(after);
+    EXPECT_TRUE(before == after);
+    for (int s = Red; s <= Blue; ++s)
+        for (const Piece* p : game->pieces[s])
+            if (p->alive) {
+                EXPECT_EQ(game->grid[squareIndex(p->file, p->rank)], p);
+            }
+
+    // Play again: the whole search runs from the first iteration.
+    game->paused = false;
+    listener.pausePumpAt = -1;
+    EXPECT_TRUE(cp->play());
+    EXPECT_EQ(listener.computerMoves.size(), 1u);
+    EXPECT_EQ(game->historyCount, count + 1);
+}
+
+TEST_F(SearchFixture, SamePositionAndLevelGiveTheSameSearch) {
+    // The same placement a few moves later has a different line, which shares moves with
+    // the first one: a line left over from it must not steer the next search.
+    const char* first = StartFen;
+    const char* other = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 4";
+    listener.depth = 3;
+    position(first);
+    ASSERT_TRUE(cp->play());
+    const int nodes = cp->nodes;
+    const MoveWord move = lastComputerMove(listener);
+
+    position(other);
+    ASSERT_TRUE(cp->play());
+    ASSERT_NE(cp->nodes, nodes);
+
+    position(first);
+    ASSERT_TRUE(cp->play());
+    EXPECT_EQ(cp->nodes, nodes);
+    EXPECT_EQ(lastComputerMove(listener), move);
+}
+
+TEST_F(SearchFixture, NoMoveAtAllHandsNothingOver) {
+    // Leave a line from an earlier search in the tables first.
+    listener.depth = 2;
+    position(StartFen);
+    ASSERT_TRUE(cp->play());
+    ASSERT_EQ(listener.computerMoves.size(), 1u);
+
+    struct Case {
+        const char* fen;
+        int score;
+    };
+    const Case cases[] = {
+        // Blue's king cannot move and nothing attacks it: no move, score 0.
+        {"3k5/R8/9/9/9/9/9/9/9/4K4 b - - 0 16", 0},
+        // Checkmated.
+        {"3k5/R8/9/9/9/9/9/9/9/3RK4 b - - 0 16", -ComputerPlayer::Infinity},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        position(c.fen);
+        ASSERT_EQ(countLegal(*game), 0);
+        listener.computerMoves.clear();
+        EXPECT_TRUE(cp->play());
+        EXPECT_TRUE(listener.computerMoves.empty());
+        EXPECT_EQ(lastProgress().score, c.score);
+        EXPECT_EQ(game->historyCount, 0);
+    }
+}
+
+TEST_F(SearchFixture, NodeAtTheLimitsReturnsItsEvaluation) {
+    position("1nb1ka3/4a4/1C2b4/p3pR2p/6pn1/2P1r4/P5P1P/R3BK2N/3rA4/1NcA5 w - - 0 22");
+    const int stand = game->evaluate();
+    struct Case {
+        const char* what;
+        int ply;
+        int firstMove;
+        int historyCount;
+    };
+    const Case cases[] = {
+        {"last ply of the tables", ComputerPlayer::MaxPly - 1, 0, 0},
+        {"move stack nearly full", 5, ComputerPlayer::MoveStackSize - 100, 0},
+        {"game record full", 0, 0, RecordSize},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cp->nodes = 0;
+        cp->ply = c.ply;
+        cp->firstMove[c.ply] = c.firstMove;
+        const int sentinel = 0x5A5A5A5A;
+        if (c.ply + 1 < ComputerPlayer::MaxPly) cp->firstMove[c.ply + 1] = sentinel;
+        game->historyCount = c.historyCount;
+        EXPECT_EQ(cp->quiesce(-ComputerPlayer::Infinity, ComputerPlayer::Infinity), stand);
+        EXPECT_EQ(cp->search(-ComputerPlayer::Infinity, ComputerPlayer::Infinity, 3), stand);
+        EXPECT_EQ(cp->nodes, 2);
+        if (c.ply + 1 < ComputerPlayer::MaxPly) {
+            EXPECT_EQ(cp->firstMove[c.ply + 1], sentinel);
+        }
+        game->historyCount = 0;
+    }
+}

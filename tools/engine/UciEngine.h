@@ -1,0 +1,80 @@
+// The engine tool's command loop: the game's rules and computer player behind a small
+// text protocol in the style of the UCI engines for Xiangqi.
+#pragma once
+
+#include "ai/ComputerPlayer.h"
+#include "rules/Game.h"
+#include "rules/GameListener.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Engine coordinates: file letter a..i is file 0..8, the digit counts ranks from Red's back
+// rank (digit 0 is the rules' rank 9).
+std::string moveToText(MoveWord move);
+bool moveFromText(const std::string& text, MoveWord& move);
+
+class UciEngine : public GameListener {
+  public:
+    static constexpr int DefaultLevel = 4;
+    static constexpr int MaxLevel = 8;
+
+    explicit UciEngine(std::FILE* out);
+    ~UciEngine() override;
+
+    // Handles one command line; false once the command was "quit".
+    bool handle(const std::string& line);
+
+    // What one search found.
+    struct SearchResult {
+        bool found = false; // false: no move to play (mated, or no legal move)
+        MoveWord move;
+        int nodes = 0;
+        double seconds = 0;    // wall clock
+        double cpuSeconds = 0; // processor time of the searching thread
+    };
+    // Runs the game's computer player at a level on the current position. The position is
+    // left as it was; with `printInfo` one info line per finished iteration is written.
+    // Speeds are reported per second of processor time, which other work on the machine
+    // does not distort.
+    SearchResult think(int level, bool printInfo);
+
+    // Sets the position; on a fault nothing changes and `error` says why.
+    bool setPosition(const std::string& fen, const std::vector<std::string>& moves,
+                     std::string& error);
+
+    Game& game() { return *game_; }
+
+    // GameListener: the engine has no window; the computer's move is noted, not made.
+    bool humanMove(int side) override;
+    bool computerMove(int side, int pieceIndex, int toFile, int toRank) override;
+    void syncModels() override {}
+    void announceWinner(int) override {}
+    void showMessage(const char* text) override;
+    int maxDepth() override { return level_; }
+    bool useBook() override { return ownBook_; }
+    void pumpMessage() override {}
+
+  private:
+    class Searcher;
+
+    void commandPosition(const std::vector<std::string>& words);
+    void commandGo(const std::vector<std::string>& words);
+    void commandSetOption(const std::vector<std::string>& words);
+    void commandDisplay();
+    void commandPerft(int depth);
+    void commandBench(int level);
+    void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    std::FILE* out_;
+    std::unique_ptr<Game> game_;
+    std::unique_ptr<Searcher> searcher_;
+    std::unique_ptr<Board> scratch_; // where a new position is tried before it is taken
+    int level_ = DefaultLevel;
+    bool ownBook_ = false;
+    bool printInfo_ = false;
+    bool moveChosen_ = false;
+    MoveWord chosen_;
+};
