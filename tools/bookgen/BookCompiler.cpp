@@ -121,24 +121,12 @@ void printBoard(const Board& board) {
 
 } // namespace
 
-void BookCompiler::flipImage(uint8_t* image) {
-    const int s = PositionSnapshot::SideOffset;
-    for (int f = 0; f < FileCount; ++f)
-        for (int r = 0; r < 5; ++r) {
-            const int a = squareIndex(f, r), b = squareIndex(f, 9 - r);
-            std::swap(image[a], image[b]);
-            std::swap(image[s + a], image[s + b]);
-        }
-    for (int sq = 0; sq < SquareCount; ++sq)
-        if (image[s + sq] != PositionSnapshot::Empty) image[s + sq] ^= 1;
-}
-
 void BookCompiler::addRecord(const PositionSnapshot& before, int side, MoveWord move) {
     BookEntry e{};
     std::memcpy(e.image, before.bytes, sizeof e.image);
     if (side == Blue) {
         // The book holds every position with Red to move.
-        flipImage(e.image);
+        OpeningBook::flipRanksAndSides(e.image);
         move = MoveWord(move.fromFile(), 9 - move.fromRank(), move.toFile(), 9 - move.toRank());
     }
     for (int i = 0; i < 4; ++i) e.move[i] = uint8_t(move.word >> (8 * i));

@@ -28,10 +28,6 @@ class BookCompiler {
     int variationCount() const { return variations; }
     int positionCount() const { return int(positions.size()); }
 
-    // Turns the image of a Blue-to-move position into the same position seen from Blue's
-    // side, with Blue's pieces as Red's: ranks reversed, sides exchanged, files kept.
-    static void flipImage(uint8_t* image);
-
     // One move of a variation as written in the file.
     struct SourceMove {
         std::string word;     // the move word, e.g. "H7E7"
