@@ -34,30 +34,45 @@ bool ComputerPlayer::play() {
     }
 
     g.extendedRepetitionCheck = true;
+    int score = 0;
+    if (!iterate(score)) return false; // interrupted: the board is back as it was
+
+    // No move at all although the side is not mated: every move would bring back a position
+    // of 11 to 18 half-moves ago. The game goes on under the basic repetition rule (the one
+    // its end-of-game test applies), so choose among the moves that rule allows.
+    if (pvLength[0] == 0 && score != -Infinity) {
+        g.extendedRepetitionCheck = false;
+        if (!iterate(score)) return false;
+    }
+
+    // Mated, or no move at all that the rules accept: nothing to hand over.
+    if (score == -Infinity || score == Infinity || pvLength[0] == 0) return true;
+    handOver(pv[0][0]);
+    return true;
+}
+
+bool ComputerPlayer::iterate(int& score) {
+    Game& g = *game;
     nodes = 0;
     ply = 0;
     firstMove[0] = 0;
-    maxIteration = listener->maxDepth() + g.extraSearchDepth();
+    maxIteration = g.listener->maxDepth() + g.extraSearchDepth();
     std::memset(historyScores, 0, sizeof historyScores);
     // The line of the previous move's search says nothing about this position: start clean,
     // so that a position and a level always give the same search.
     std::memset(pv, 0, sizeof pv);
     std::memset(pvLength, 0, sizeof pvLength);
 
-    int score = 0;
+    score = 0;
     for (iteration = 1; iteration <= maxIteration; ++iteration) {
         followPv = true;
         score = search(-Infinity, Infinity, iteration);
-        if (g.paused) return false; // interrupted: the board is back as it was
+        if (g.paused) return false;
         reportProgress(NoScore);
         iterationDone(score);
     }
     iteration = maxIteration;
     reportProgress(score);
-
-    // Mated, or no move at all that the rules accept: nothing to hand over.
-    if (score == -Infinity || score == Infinity || pvLength[0] == 0) return true;
-    handOver(pv[0][0]);
     return true;
 }
 

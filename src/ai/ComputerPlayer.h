@@ -47,6 +47,9 @@ class ComputerPlayer : public Player {
     virtual void iterationDone(int score);
 
   private:
+    // The iterative deepening: every iteration up to maxIteration; false when the game was
+    // paused meanwhile. `score` is the last iteration's.
+    bool iterate(int& score);
     // True when this node may not go deeper: the ply arrays, the move stack or the game
     // record have no room left for another level.
     bool atLimit() const;

@@ -28,6 +28,9 @@ namespace {
 // How often the search lets the window system in: often enough for a responsive window,
 // rarely enough that looking costs the search next to nothing.
 constexpr long long PumpIntervalNanos = 5'000'000;
+constexpr int PumpClockEvery = 16;
+// How often the status line may repaint during a search.
+constexpr long long FlashIntervalNanos = 40'000'000;
 
 long long steadyNanos() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -308,9 +311,18 @@ void ChessApp::announceWinner(int side) {
 }
 
 void ChessApp::showMessage(const char* text) {
-    // No frame is drawn while the computer thinks, so the status line repaints itself now.
-    beginOverlay();
     statusLine->setText(text);
+    // No frame is drawn while the computer thinks, so the status line repaints itself now.
+    // The search reports its progress every thousand nodes, far more often than a screen
+    // can show; a repaint (a buffer swap, which may wait for the screen) then costs more
+    // than the search itself, so during a search it repaints at most 25 times a second. The
+    // latest text is always kept and shows with the next repaint or frame.
+    if (searching) {
+        const long long now = steadyNanos();
+        if (now - lastFlashTime < FlashIntervalNanos) return;
+        lastFlashTime = now;
+    }
+    beginOverlay();
     statusLine->flash();
     endOverlay();
 }
@@ -324,6 +336,10 @@ bool ChessApp::useBook() {
 }
 
 void ChessApp::pumpMessage() {
+    // The search calls this at every interior node, about every microsecond or two: even
+    // reading the clock each time would cost it a few per cent.
+    if (++pumpCallsUnchecked < PumpClockEvery) return;
+    pumpCallsUnchecked = 0;
     const long long now = steadyNanos();
     if (now - lastPumpTime < PumpIntervalNanos) return;
     lastPumpTime = now;

@@ -56,8 +56,12 @@ class ChessApp : public GlutWindow, public GameListener {
     DeferredCommand pendingCommand = DeferredCommand::None;
     // A frame was asked for during a search; it is drawn once the search has returned.
     bool frameDeferred = false;
-    // When pumpMessage last let the window system in (steady clock, nanoseconds).
+    // When pumpMessage last let the window system in, and when the status line was last
+    // repainted during a search (steady clock, nanoseconds).
     long long lastPumpTime = 0;
+    long long lastFlashTime = 0;
+    // pumpMessage calls since it last read the clock.
+    int pumpCallsUnchecked = 0;
 
     explicit ChessApp(Settings* settings);
     ~ChessApp() override;

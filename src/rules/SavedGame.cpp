@@ -4,9 +4,12 @@
 #include "ai/ComputerPlayer.h"
 #include "rules/Game.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -57,21 +60,41 @@ void rememberPath(char* fileName, const char* path) {
         std::memmove(fileName, path, length + 1); // path may be fileName itself
 }
 
-} // namespace
-
-bool Game::saveGame(const char* path) {
-    char message[MessageSize];
-    FILE* out = std::fopen(path, "w");
-    bool ok = out != nullptr;
-    for (int i = 0; ok && i < historyCount; ++i) {
+// Writes the record's words to an open file; false when any write fails.
+bool writeRecord(FILE* out, const HistoryEntry* history, int count) {
+    for (int i = 0; i < count; ++i) {
         const MoveWord m = history[i].move;
         const char word[5] = {char('A' + m.fromFile()), char('0' + m.fromRank()),
                               char('A' + m.toFile()), char('0' + m.toRank()),
                               i % 2 == 0 ? '\t' : '\n'};
-        ok = std::fwrite(word, 1, sizeof word, out) == sizeof word;
+        if (std::fwrite(word, 1, sizeof word, out) != sizeof word) return false;
     }
+    return true;
+}
+
+} // namespace
+
+bool Game::saveGame(const char* path) {
+    char message[MessageSize];
+    // A game goes to "<path>.part" first and replaces the file only once it is complete,
+    // so a failed save (a full disk) never destroys a game saved there before. Anything but
+    // a plain file (a device, a link), or a place where nothing can be created beside it,
+    // is written directly.
+    char partPath[MessageSize];
+    struct stat status;
+    const bool plainOrNew = ::lstat(path, &status) != 0 ? errno == ENOENT : S_ISREG(status.st_mode);
+    const bool havePart = plainOrNew && std::snprintf(partPath, sizeof partPath, "%s.part", path) <
+                                            int(sizeof partPath);
+    FILE* out = havePart ? std::fopen(partPath, "w") : nullptr;
+    const bool viaPart = out != nullptr;
+    if (!out) out = std::fopen(path, "w");
+    bool ok = out != nullptr && writeRecord(out, history, historyCount);
+    if (out && std::fflush(out) != 0) ok = false;
+    if (out && viaPart && ::fsync(fileno(out)) != 0) ok = false;
     if (out && std::fclose(out) != 0) ok = false; // a full disk shows here at the latest
+    if (ok && viaPart && std::rename(partPath, path) != 0) ok = false;
     if (!ok) {
+        if (viaPart) std::remove(partPath);
         std::snprintf(message, sizeof message, "Error in saving '%s'", path);
         listener->showMessage(message);
         return false;

@@ -240,6 +240,16 @@ TEST_F(BookFixture, KeepsTheFirst96Candidates) {
     EXPECT_EQ(out, "Total book moves: 96\n");
 }
 
+TEST_F(BookFixture, RecordsBeyondTheTableAreDropped) {
+    std::vector<BookEntry> entries(OpeningBook::Capacity + 5, entryFor(CannonAndHorse, mv("h9g7")));
+    entries.back() = entryFor(StartFen, mv("h7e7")); // arrives when every slot is taken
+    load(entries);
+    EXPECT_EQ(usedSlots(*book), OpeningBook::Capacity);
+    setFen(*game, StartFen);
+    MoveWord m;
+    EXPECT_FALSE(book->findMove(*game, m));
+}
+
 TEST_F(BookFixture, ProbeWrapsAroundAfterTheLastSlot) {
     // Walk random games until a position hashes to the last slot; store two moves for it,
     // so that the second record has to go round to slot 0.

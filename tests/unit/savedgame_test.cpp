@@ -3,7 +3,9 @@
 
 #include "ai/HumanPlayer.h"
 
+#include <csignal>
 #include <random>
+#include <sys/resource.h>
 
 namespace {
 
@@ -271,6 +273,31 @@ TEST_F(SavedGameTest, FailedSaveSaysSoAndKeepsTheFileName) {
         EXPECT_EQ(listener.messages, std::vector<std::string>{"Error in saving '" + path + "'"});
         EXPECT_STREQ(game.fileName, remembered.c_str());
     }
+}
+
+TEST_F(SavedGameTest, FailedSaveLeavesTheEarlierGameWhole) {
+    const std::string path = scratch.path("kept.qdr");
+    play({"B7E7", "H0G2", "A6A5"});
+    ASSERT_TRUE(game.saveGame(path.c_str()));
+    const std::string before = readFile(path);
+    play({"A3A4", "H9G7", "I0I1", "I9H9", "I1F1"});
+    // The disk "fills up" after 20 bytes: the longer game cannot be written.
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 20;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool ok = game.saveGame(path.c_str());
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(listener.messages.back(), "Error in saving '" + path + "'");
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+    // Saving again once there is room replaces it.
+    ASSERT_TRUE(game.saveGame(path.c_str()));
+    EXPECT_EQ(readFile(path), "B7E7\tH0G2\nA6A5\tA3A4\nH9G7\tI0I1\nI9H9\tI1F1\n");
 }
 
 TEST_F(SavedGameTest, PathTooLongForTheFileNameIsNotRemembered) {

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "ai/ComputerPlayer.h"
+#include "ai/HumanPlayer.h"
 #include "rules/Perft.h"
 
 #include <cstdio>
@@ -344,4 +345,51 @@ TEST_F(SearchFixture, NodeAtTheLimitsReturnsItsEvaluation) {
         }
         game->historyCount = 0;
     }
+}
+
+TEST_F(SearchFixture, WhenEveryMoveRepeatsTheBasicRuleDecides) {
+    // Blue's king can only step between d9 and d8; Red's chariot circles through three
+    // squares of rank 2. After twelve half-moves the king's one move would bring back the
+    // position of twelve half-moves ago, which the extended rule refuses; the basic rule,
+    // which decides whether the game is over, allows it.
+    position("3k5/9/R8/9/9/9/9/9/9/4K4 b - - 0 1");
+    game->extendedRepetitionCheck = false; // as for moves played by hand
+    for (const char* m : {"d0d1", "a2b2", "d1d0", "b2c2", "d0d1", "c2a2", "d1d0", "a2b2", "d0d1",
+                          "b2c2", "d1d0", "c2a2"})
+        ASSERT_TRUE(game->makeMove(mv(m))) << m;
+    MoveWord moves[128];
+    ASSERT_EQ(legalMoves(*game, moves), 1);
+    game->extendedRepetitionCheck = true;
+    ASSERT_EQ(legalMoves(*game, moves), 0);
+
+    listener.depth = 2;
+    EXPECT_TRUE(cp->play());
+    ASSERT_EQ(listener.computerMoves.size(), 1u);
+    EXPECT_EQ(listener.computerMoves[0], "30-31");
+    EXPECT_EQ(game->historyCount, 13);
+}
+
+TEST_F(SearchFixture, TurnsAlternateBetweenHumanAndComputer) {
+    // Red is the human (scripted), Blue the computer; each turn makes exactly one move.
+    game->players[Red] = game->humanPlayer;
+    game->players[Blue] = cp;
+    game->paused = false;
+    listener.depth = 1;
+    listener.script = {mv("h7e7"), mv("h9g7")};
+    game->takeTurn();
+    EXPECT_EQ(game->historyCount, 1);
+    EXPECT_FALSE(game->extendedRepetitionCheck); // the human is held to the basic rule only
+    game->takeTurn();
+    EXPECT_EQ(game->historyCount, 2);
+    EXPECT_EQ(listener.computerMoves.size(), 1u);
+    EXPECT_TRUE(game->extendedRepetitionCheck); // the computer's search holds itself to both
+    game->takeTurn();
+    EXPECT_EQ(game->historyCount, 3);
+    game->takeTurn();
+    EXPECT_EQ(game->historyCount, 4);
+    // A human still choosing answers false: nothing moves.
+    game->takeTurn();
+    game->takeTurn();
+    EXPECT_EQ(game->historyCount, 4);
+    EXPECT_EQ(game->sideToMove, Red);
 }

@@ -1,0 +1,43 @@
+"""Takes the README's screenshot: the real game in a temporary working directory with the
+default settings and the mirror effect, Red's cannon to the centre, the computer's answer,
+then Red's horse held with its targets showing."""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from quendar_e2e import Quendar, changed_squares, piece_pixel, square_pixel  # noqa: E402
+
+CONFIG = """; settings for the screenshot
+RedPlayer = 0
+BluePlayer = 1
+MaxDepth = 3
+BookMove = yes
+CameraType = 0
+MirrorEffect = yes
+GameInfo = yes
+"""
+
+
+def main(binary, rundir, out):
+    game = Quendar(binary, rundir, config=CONFIG)
+    try:
+        start = game.start_game()
+        game.move((1, 7), (4, 7))
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:  # the computer's answer
+            shot = game.settle()
+            if changed_squares(start, shot) - {(1, 7), (4, 7)}:
+                break
+        game.click(*piece_pixel(7, 9))  # Red's right horse, held
+        time.sleep(0.3)
+        game.move_mouse(*square_pixel(6, 7))
+        time.sleep(0.5)
+        game.screenshot().save(out)
+    finally:
+        game.close()
+
+
+if __name__ == "__main__":
+    main(*sys.argv[1:4])
