@@ -16,6 +16,7 @@
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -468,6 +469,73 @@ TEST_F(Widgets, MovesAreNotatedInTraditionalChineseNotation) {
         InfoPanel::notateMove(c.side, game->history[k].move, game->snapshots[k], glyphs);
         EXPECT_EQ(std::vector<int>(glyphs, glyphs + 4), c.glyphs);
     }
+}
+
+// Plays `count` moves, each the first generated move of the side to move that the board takes.
+void playMoves(Game* game, int count) {
+    for (int n = 0; n < count; ++n) {
+        bool made = false;
+        for (int i = 0; i < PiecesPerSide && !made; ++i) {
+            Piece* piece = game->pieces[game->sideToMove][i];
+            if (!piece->alive) continue;
+            piece->generateMoves();
+            MoveWord moves[Piece::MaxMoves];
+            int moveCount = piece->moveCount;
+            std::copy(piece->moves, piece->moves + moveCount, moves);
+            for (int m = 0; m < moveCount && !made; ++m) made = game->makeMove(moves[m]);
+        }
+        ASSERT_TRUE(made) << "no move after " << n;
+    }
+}
+
+// Which of the panel's twelve rows show glyphs in the Red and the Blue column, read back from
+// the drawn overlay.
+std::vector<std::pair<bool, bool>> drawnRows(ChessApp* app) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    app->beginOverlay();
+    app->infoPanel->draw();
+    app->endOverlay();
+    glFinish();
+    glReadBuffer(GL_BACK);
+    InfoPanel* panel = app->infoPanel;
+    auto lit = [&](int x0, int y0) {
+        std::vector<unsigned char> pixels(48 * 12 * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(x0, y0, 48, 12, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+        for (unsigned char c : pixels)
+            if (c > 150) return true;
+        return false;
+    };
+    std::vector<std::pair<bool, bool>> rows;
+    for (int row = 0; row < 12; ++row) {
+        int y = panel->panelY - 35 - 16 * row;
+        rows.emplace_back(lit(panel->panelX + 5, y), lit(panel->panelX + 65, y));
+    }
+    return rows;
+}
+
+TEST_F(Widgets, PanelDrawsTheLastMovesInRowsOfTwo) {
+    Game* game = app->game;
+    struct Case {
+        int moves;
+        int fullRows;  // rows with a Red and a Blue move
+        bool redAlone; // then one row with a Red move only
+    } cases[] = {{0, 0, false}, {3, 1, true}, {24, 12, false}, {25, 11, true}, {26, 12, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.moves);
+        game->newGame();
+        playMoves(game, c.moves);
+        std::vector<std::pair<bool, bool>> rows = drawnRows(app);
+        for (int row = 0; row < 12; ++row) {
+            bool red = row < c.fullRows || (row == c.fullRows && c.redAlone);
+            bool blue = row < c.fullRows;
+            EXPECT_EQ(rows[row], std::make_pair(red, blue)) << "row " << row;
+        }
+    }
+    // With the panel switched off nothing but its title is drawn.
+    settings->gameInfo = false;
+    for (const auto& row : drawnRows(app)) EXPECT_EQ(row, std::make_pair(false, false));
 }
 
 TEST(InfoPanelList, ListsTheLast24MovesStartingWithRed) {
