@@ -125,17 +125,14 @@ def install_program(bindir, name, body):
 
 
 class StandInPath:
-    """A directory of stand-in programs that is the whole PATH of the game started through
-    `binary()`; this script keeps its own PATH for the tools it drives the game with."""
+    """A directory of stand-in programs that is the whole PATH of a game started with
+    `env()`; this script keeps its own PATH for the tools it drives the game with."""
 
     def __init__(self):
         self.dir = tempfile.mkdtemp(prefix="quendar-bin-")
 
-    def binary(self, real):
-        # The game itself, started with the stand-ins as its PATH (exec keeps the process id).
-        install_program(self.dir, "quendar-with-stand-ins",
-                        'PATH="%s" exec "%s"' % (self.dir, os.path.abspath(real)))
-        return os.path.join(self.dir, "quendar-with-stand-ins")
+    def env(self):
+        return dict(os.environ, PATH=self.dir)
 
     def chooser(self, answer_file, log_file):
         # Logs each call's arguments on one line, then prints the prepared answer.
@@ -218,7 +215,7 @@ def test_save_back_forward_new_open_and_continue(binary, rundir):
     answer = os.path.join(files, "answer")
     log = os.path.join(files, "chooser.log")
     bins.chooser(answer, log)
-    game = Quendar(bins.binary(binary), rundir, config=TWO_HUMANS)
+    game = Quendar(binary, rundir, config=TWO_HUMANS, env=bins.env())
     try:
         start = game.start_game()
         game.move((1, 7), (4, 7))
@@ -341,7 +338,7 @@ def test_board_commands_during_a_search_act_on_the_real_position(binary, rundir)
     with open(answer, "w") as f:
         f.write(saved + "\n")
     config = "RedPlayer = 0\nBluePlayer = 1\nMaxDepth = 6\nBookMove = no\n"
-    game = Quendar(bins.binary(binary), rundir, config=config)
+    game = Quendar(binary, rundir, config=config, env=bins.env())
     try:
         start = game.start_game()
         game.move((1, 7), (4, 7))
@@ -399,7 +396,7 @@ def test_help_opens_the_user_guide(binary, rundir):
     install_program(bins.dir, "xdg-open",
                     'printf "%%s\\n" "$(/bin/pwd)" "$@" > "%s.tmp"\n/bin/mv "%s.tmp" "%s"'
                     % (record, record, record))
-    game = Quendar(bins.binary(binary), rundir, config=FULL_CONFIG)
+    game = Quendar(binary, rundir, config=FULL_CONFIG, env=bins.env())
     try:
         game.start_game()
         Menu(game).click("Main Menu", "Help")
@@ -416,7 +413,7 @@ def test_help_opens_the_user_guide(binary, rundir):
 
 def test_missing_desktop_programs_are_reported(binary, rundir):
     bins = StandInPath()  # nothing on PATH: no chooser, no opener
-    game = Quendar(bins.binary(binary), rundir, config=TWO_HUMANS)
+    game = Quendar(binary, rundir, config=TWO_HUMANS, env=bins.env())
     try:
         start = game.start_game()
         assert not has_text(status_strip(start))

@@ -81,7 +81,7 @@ def run(cmd, **kw):
 class Quendar:
     """The game running in its own temporary working directory."""
 
-    def __init__(self, binary, rundir, config=None, files=None):
+    def __init__(self, binary, rundir, config=None, files=None, env=None):
         self.workdir = tempfile.mkdtemp(prefix="quendar-e2e-")
         gfx = os.path.join(rundir, "gfx")
         if os.path.isdir(gfx):
@@ -96,7 +96,7 @@ class Quendar:
         self.stdout_path = os.path.join(self.workdir, "stdout.txt")
         self.stderr_path = os.path.join(self.workdir, "stderr.txt")
         self.started = time.monotonic()
-        self.proc = subprocess.Popen([os.path.abspath(binary)], cwd=self.workdir,
+        self.proc = subprocess.Popen([os.path.abspath(binary)], cwd=self.workdir, env=env,
                                      stdout=open(self.stdout_path, "w"),
                                      stderr=open(self.stderr_path, "w"))
         self.window = self._find_window()
