@@ -8,10 +8,7 @@
 #include "app/Settings.h"
 #include "platform/DocumentOpener.h"
 #include "platform/FileDialog.h"
-#if __has_include("render/BoardModel.h") // TEMPORARY until the board model lands
 #include "render/BoardModel.h"
-#define HAVE_BOARD_MODEL 1
-#endif
 #include "render/Camera.h"
 #include "render/InfoPanel.h"
 #include "rules/Game.h"
@@ -189,9 +186,7 @@ void MenuTree::onCommand(MenuItem* item) {
     case BoardTextureId:
         settings->boardTexture = !settings->boardTexture;
         settings->save();
-#ifdef HAVE_BOARD_MODEL
         app->boardModel->useTexture = settings->boardTexture;
-#endif
         refreshLabels();
         break;
     case MirrorEffectId:

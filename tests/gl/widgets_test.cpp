@@ -1,0 +1,531 @@
+// The widgets of the overlay (play controls, menu tree and its commands, information panel,
+// title) on a real application object in a real GLUT window, driven through the
+// application's own mouse routing in window coordinates.
+#include "ai/ComputerPlayer.h"
+#include "ai/HumanPlayer.h"
+#include "app/ChessApp.h"
+#include "app/Settings.h"
+#include "render/Camera.h"
+#include "render/InfoPanel.h"
+#include "render/TitleSequence.h"
+#include "rules/Game.h"
+#include "ui/MenuTree.h"
+#include "ui/PlayControls.h"
+#include "ui/StatusLine.h"
+
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char* const DefaultConfig = "; Quendar settings\n"
+                                  "RedPlayer = 0\n"
+                                  "BluePlayer = 1\n"
+                                  "MaxDepth = 4\n"
+                                  "BookMove = yes\n"
+                                  "CameraType = 0\n"
+                                  "FullScreen = no\n"
+                                  "BoardTexture = yes\n"
+                                  "MirrorEffect = no\n"
+                                  "SlidePiece = yes\n"
+                                  "GameInfo = yes\n"
+                                  "LinearMapping = yes\n"
+                                  "TextureBorder = no\n";
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The value written for `key` in a configuration file's text ("" when absent).
+std::string configValue(const std::string& text, const std::string& key) {
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.compare(0, key.size(), key) == 0 && line.find('=') != std::string::npos) {
+            std::string value = line.substr(line.find('=') + 1);
+            value.erase(0, value.find_first_not_of(' '));
+            return value;
+        }
+    }
+    return "";
+}
+
+// A real application in a temporary working directory holding a default configuration.
+class Widgets : public ::testing::Test {
+  protected:
+    std::string dir, oldDir;
+    Settings* settings = nullptr;
+    ChessApp* app = nullptr;
+
+    void SetUp() override {
+        char templ[] = "/tmp/quendar-widgets-XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        dir = templ;
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        oldDir = cwd;
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        std::ofstream(dir + "/quendar.cfg") << DefaultConfig;
+        settings = new Settings();
+        ASSERT_TRUE(settings->load());
+        app = new ChessApp(settings);
+        app->reshape(640, 480);
+        app->state = Normal; // the title is over
+    }
+    void TearDown() override {
+        delete app;
+        delete settings;
+        EXPECT_EQ(chdir(oldDir.c_str()), 0);
+        std::string cmd = "rm -rf '" + dir + "'";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+    }
+
+    // A left press at overlay pixel (x, y), y upwards, routed as the window routes it.
+    void press(int x, int y, int button = GLUT_LEFT_BUTTON) {
+        app->mouse(button, GLUT_DOWN, x, app->windowHeight - y);
+    }
+    void press(const MenuItem* item) { press(item->x + 10, item->y - 10); }
+    std::string config() { return readFile(dir + "/quendar.cfg"); }
+    std::string status() { return app->statusLine->text; }
+};
+
+TEST_F(Widgets, PlayButtonsCoverTheirBoxesAtTheTopRight) {
+    PlayControls* pc = app->playControls;
+    struct Case {
+        int x, y, button;
+    } cases[] = {
+        {510, 470, 0},  {549, 421, 0},  {530, 445, 0},  {550, 470, 1},
+        {589, 421, 1},  {590, 421, 2},  {629, 470, 2},  {630, 470, -1},
+        {509, 450, -1}, {550, 420, -1}, {510, 471, -1}, {600, 300, -1},
+    };
+    for (const Case& c : cases) {
+        pc->hover(c.x, c.y);
+        EXPECT_EQ(pc->hoverIndex, c.button) << c.x << "," << c.y;
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(pc->buttons[i]->hovered, i == c.button);
+    }
+    // Hover reports a change of button only.
+    EXPECT_TRUE(pc->hover(515, 460));
+    EXPECT_FALSE(pc->hover(540, 430));
+    EXPECT_TRUE(pc->hover(555, 430));
+    EXPECT_TRUE(pc->hover(100, 100));
+    EXPECT_FALSE(pc->hover(90, 100));
+    // Only a left press counts.
+    bool paused = app->game->paused;
+    EXPECT_FALSE(pc->click(GLUT_RIGHT_BUTTON, GLUT_DOWN, 520, 450));
+    EXPECT_FALSE(pc->click(GLUT_LEFT_BUTTON, GLUT_UP, 520, 450));
+    EXPECT_FALSE(pc->click(GLUT_LEFT_BUTTON, GLUT_DOWN, 550, 420));
+    EXPECT_EQ(app->game->paused, paused);
+}
+
+TEST_F(Widgets, PlayPauseFollowsTheFlagAndBackForwardPause) {
+    Game* game = app->game;
+    auto* playPause = static_cast<PlayPauseButton*>(app->playControls->buttons[0]);
+    ASSERT_FALSE(game->paused); // Red is human: the game runs
+    app->showMessage("something");
+    press(520, 450);
+    EXPECT_TRUE(game->paused);
+    EXPECT_EQ(status(), "");
+    app->playControls->draw();
+    EXPECT_TRUE(playPause->showsPlay);
+    EXPECT_STREQ(playPause->label, "Play");
+    press(520, 450);
+    EXPECT_FALSE(game->paused);
+    app->playControls->draw();
+    EXPECT_STREQ(playPause->label, "Pause");
+
+    // Back with no move made changes nothing on the board but still pauses and asks for Play.
+    PositionSnapshot start;
+    game->takeSnapshot(start);
+    press(560, 450);
+    EXPECT_TRUE(game->paused);
+    EXPECT_EQ(status(), "Press play button to continue");
+    PositionSnapshot now;
+    game->takeSnapshot(now);
+    EXPECT_EQ(now, start);
+
+    ASSERT_TRUE(game->makeMove(MoveWord(1, 7, 4, 7)));
+    game->paused = false;
+    app->showMessage("");
+    press(560, 450); // Back
+    EXPECT_EQ(game->historyCount, 0);
+    EXPECT_EQ(game->redoCount, 1);
+    EXPECT_TRUE(game->paused);
+    EXPECT_EQ(status(), "Press play button to continue");
+    game->paused = false;
+    press(600, 450); // Forward
+    EXPECT_EQ(game->historyCount, 1);
+    EXPECT_EQ(game->history[0].move, MoveWord(1, 7, 4, 7));
+    EXPECT_TRUE(game->paused);
+}
+
+struct Row {
+    const char* label;
+    int x, y;
+};
+
+void expectVisibleRows(MenuItem* root, const std::vector<Row>& rows) {
+    // Walk the visible part of the tree in drawing order.
+    std::vector<MenuItem*> visible;
+    std::vector<MenuItem*> stack = {root};
+    while (!stack.empty()) {
+        MenuItem* item = stack.back();
+        stack.pop_back();
+        visible.push_back(item);
+        if (item->expanded)
+            for (int i = item->childCount - 1; i >= 0; --i) stack.push_back(item->children[i]);
+    }
+    ASSERT_EQ(visible.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_STREQ(visible[i]->label, rows[i].label);
+        EXPECT_EQ(visible[i]->x, rows[i].x) << rows[i].label;
+        EXPECT_EQ(visible[i]->y, rows[i].y) << rows[i].label;
+    }
+}
+
+TEST_F(Widgets, MenuOpensClosesAndLaysOutItsRows) {
+    MenuTree* menu = app->menu;
+    expectVisibleRows(menu, {{"Main Menu", 10, 470}});
+    // The root's hit box: x from 5 to width + 15, y from 450 up to (not including) 470.
+    struct Hit {
+        int x, y;
+        bool hits;
+    } hits[] = {{10, 450, true},
+                {10, 470, false},
+                {5, 460, true},
+                {4, 460, false},
+                {menu->width + 15, 469, true},
+                {menu->width + 16, 469, false},
+                {10, 449, false}};
+    for (const Hit& h : hits) EXPECT_EQ(menu->contains(h.x, h.y), h.hits) << h.x << "," << h.y;
+
+    press(10, 450);
+    ASSERT_TRUE(menu->expanded);
+    expectVisibleRows(menu, {{"Main Menu", 10, 470},
+                             {"File", 22, 450},
+                             {"Game", 22, 430},
+                             {"Camera", 22, 410},
+                             {"Display", 22, 390},
+                             {"Help", 22, 370}});
+    press(menu->fileItem);
+    expectVisibleRows(menu, {{"Main Menu", 10, 470},
+                             {"File", 22, 450},
+                             {"New", 34, 430},
+                             {"Open", 34, 410},
+                             {"Save", 34, 390},
+                             {"Save as", 34, 370},
+                             {"Quit", 34, 350},
+                             {"Game", 22, 330},
+                             {"Camera", 22, 310},
+                             {"Display", 22, 290},
+                             {"Help", 22, 270}});
+    // Closing the root hides everything below it; a press where "New" stood hits nothing.
+    press(menu);
+    expectVisibleRows(menu, {{"Main Menu", 10, 470}});
+    EXPECT_FALSE(menu->click(GLUT_LEFT_BUTTON, GLUT_DOWN, 40, 420));
+    EXPECT_EQ(app->game->historyCount, 0);
+    // Reopened, the File list is still open where it was.
+    press(menu);
+    EXPECT_TRUE(menu->fileItem->expanded);
+    EXPECT_EQ(menu->gameItem->y, 330);
+
+    // Advanced settings sits two levels down, indented twice.
+    press(menu->displayItem);
+    press(menu->advancedItem);
+    EXPECT_EQ(menu->linearMappingItem->x, 46);
+    EXPECT_EQ(menu->linearMappingItem->y, menu->advancedItem->y - 20);
+    EXPECT_EQ(menu->helpItem->y, menu->textureBorderItem->y - 20);
+}
+
+TEST_F(Widgets, HoverHighlightsOneRowAndTickTurnsItsGlyph) {
+    MenuTree* menu = app->menu;
+    press(menu);
+    EXPECT_TRUE(menu->hover(30, 440)); // over File
+    EXPECT_TRUE(menu->fileItem->hovered);
+    EXPECT_FALSE(menu->hover(32, 441)); // still over File: nothing changed
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(menu->tick());
+    EXPECT_EQ(menu->fileItem->spin, 3);
+    EXPECT_EQ(menu->gameItem->spin, 0);
+    EXPECT_TRUE(menu->hover(300, 300)); // away
+    EXPECT_FALSE(menu->fileItem->hovered);
+    EXPECT_EQ(menu->fileItem->spin, 0);
+    EXPECT_FALSE(menu->tick());
+}
+
+TEST_F(Widgets, LabelsShowTheSettings) {
+    MenuTree* m = app->menu;
+    const std::vector<std::pair<MenuItem*, const char*>> defaults = {
+        {m->redPlayerItem, "Red: human"},
+        {m->bluePlayerItem, "Blue: computer"},
+        {m->levelItem, "Level: 4"},
+        {m->bookMoveItem, "Book move: on"},
+        {m->cameraViewItems[0], "*Normal Red"},
+        {m->cameraViewItems[1], " Normal Blue"},
+        {m->cameraViewItems[2], " Top Red"},
+        {m->cameraViewItems[3], " Top Blue"},
+        {m->fullScreenItem, "Full screen: off"},
+        {m->boardTextureItem, "Board texture: on"},
+        {m->mirrorEffectItem, "Mirror effect: off"},
+        {m->slidePieceItem, "Slide piece: on"},
+        {m->gameInfoItem, "Game info: on"},
+        {m->linearMappingItem, "Linear mapping: on"},
+        {m->textureBorderItem, "Texture border: off"},
+    };
+    for (const auto& [item, label] : defaults) EXPECT_STREQ(item->label, label);
+
+    // Every item in creation order, with its id.
+    const std::vector<std::pair<MenuItem*, int>> ids = {
+        {m, 0},
+        {m->fileItem, 1},
+        {m->newItem, 2},
+        {m->openItem, 3},
+        {m->saveItem, 4},
+        {m->saveAsItem, 5},
+        {m->quitItem, 6},
+        {m->gameItem, 7},
+        {m->redPlayerItem, 8},
+        {m->bluePlayerItem, 9},
+        {m->levelItem, 10},
+        {m->bookMoveItem, 11},
+        {m->cameraItem, 12},
+        {m->cameraViewItems[0], 13},
+        {m->cameraViewItems[3], 16},
+        {m->displayItem, 17},
+        {m->fullScreenItem, 18},
+        {m->gameInfoItem, 22},
+        {m->advancedItem, 23},
+        {m->linearMappingItem, 24},
+        {m->textureBorderItem, 25},
+        {m->helpItem, 26},
+    };
+    for (const auto& [item, id] : ids) EXPECT_EQ(item->id, id) << item->label;
+    EXPECT_EQ(m->childCount, 5);
+    EXPECT_EQ(m->children[4], m->helpItem);
+    EXPECT_EQ(m->displayItem->childCount, 6);
+    EXPECT_EQ(m->displayItem->children[5], m->advancedItem);
+
+    // Widths follow the label: a longer label gives a wider row.
+    EXPECT_GT(m->bluePlayerItem->width, m->redPlayerItem->width);
+}
+
+TEST_F(Widgets, LevelCyclesAndEveryChangeIsSaved) {
+    MenuTree* m = app->menu;
+    press(m);
+    press(m->gameItem);
+    for (int expected : {5, 6, 1, 2, 3, 4}) {
+        press(m->levelItem);
+        EXPECT_EQ(settings->maxDepth, expected);
+        EXPECT_EQ(std::string(m->levelItem->label), "Level: " + std::to_string(expected));
+        EXPECT_EQ(configValue(config(), "MaxDepth"), std::to_string(expected));
+    }
+    // A depth of 7 or 8 from the file goes on to 2 or 3.
+    settings->maxDepth = 8;
+    press(m->levelItem);
+    EXPECT_EQ(settings->maxDepth, 3);
+}
+
+TEST_F(Widgets, OptionItemsToggleTheirSettingAndSaveIt) {
+    MenuTree* m = app->menu;
+    press(m);
+    press(m->gameItem);
+    press(m->displayItem);
+    press(m->advancedItem);
+    struct Case {
+        MenuItem* item;
+        bool* field;
+        const char* key;
+        const char* labelAfter;
+        const char* message; // expected status text, or null for "unchanged"
+    } cases[] = {
+        {m->bookMoveItem, &settings->bookMove, "BookMove", "Book move: off", nullptr},
+        {m->mirrorEffectItem, &settings->mirrorEffect, "MirrorEffect", "Mirror effect: on",
+         nullptr},
+        {m->slidePieceItem, &settings->slidePiece, "SlidePiece", "Slide piece: off", nullptr},
+        {m->boardTextureItem, &settings->boardTexture, "BoardTexture", "Board texture: off",
+         nullptr},
+        {m->linearMappingItem, &settings->linearMapping, "LinearMapping", "Linear mapping: off",
+         "This option will be changed next time"},
+        {m->textureBorderItem, &settings->textureBorder, "TextureBorder", "Texture border: on",
+         "This option will be changed next time"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        bool before = *c.field;
+        app->showMessage("unchanged");
+        press(c.item);
+        EXPECT_EQ(*c.field, !before);
+        EXPECT_STREQ(c.item->label, c.labelAfter);
+        EXPECT_EQ(configValue(config(), c.key), before ? "no" : "yes");
+        EXPECT_EQ(status(), c.message ? c.message : "unchanged");
+        press(c.item);
+        EXPECT_EQ(*c.field, before);
+    }
+}
+
+TEST_F(Widgets, PlayerSwitchPausesAndHandsTheSideToTheOtherPlayer) {
+    MenuTree* m = app->menu;
+    Game* game = app->game;
+    press(m);
+    press(m->gameItem);
+    press(m->bluePlayerItem);
+    EXPECT_EQ(settings->bluePlayer, 0);
+    EXPECT_EQ(game->players[Blue], static_cast<Player*>(game->humanPlayer));
+    EXPECT_TRUE(game->paused);
+    EXPECT_EQ(status(), "Press Play button to continue");
+    EXPECT_STREQ(m->bluePlayerItem->label, "Blue: human");
+    EXPECT_EQ(configValue(config(), "BluePlayer"), "0");
+    press(m->redPlayerItem);
+    EXPECT_EQ(game->players[Red], static_cast<Player*>(game->computerPlayer));
+    EXPECT_STREQ(m->redPlayerItem->label, "Red: computer");
+    EXPECT_EQ(configValue(config(), "RedPlayer"), "1");
+}
+
+TEST_F(Widgets, CameraItemsMoveTheCameraAndTheMarker) {
+    MenuTree* m = app->menu;
+    press(m);
+    press(m->cameraItem);
+    press(m->cameraViewItems[3]);
+    EXPECT_EQ(settings->cameraType, 3);
+    EXPECT_EQ(configValue(config(), "CameraType"), "3");
+    EXPECT_STREQ(m->cameraViewItems[0]->label, " Normal Red");
+    EXPECT_STREQ(m->cameraViewItems[3]->label, "*Top Blue");
+    // A transition toward the Top Blue view has started.
+    EXPECT_EQ(app->camera->transitionStep, 0);
+    EXPECT_EQ(app->camera->transitionSteps, 10);
+    EXPECT_EQ(app->camera->targetPose.up.y, cameraViews[TopBlue].up.y);
+    EXPECT_EQ(app->camera->targetPose.eye.z, cameraViews[TopBlue].eye.z);
+}
+
+TEST_F(Widgets, GameInfoTogglesFromTheMenuAndFromThePanelTitle) {
+    MenuTree* m = app->menu;
+    InfoPanel* panel = app->infoPanel;
+    EXPECT_TRUE(panel->expanded);
+    EXPECT_EQ(panel->x, 640 - 130 + 5);
+    EXPECT_EQ(panel->y, 480 - 70);
+    EXPECT_EQ(panel->panelY, 480 - 90);
+    press(m);
+    press(m->displayItem);
+    press(m->gameInfoItem);
+    EXPECT_FALSE(settings->gameInfo);
+    EXPECT_FALSE(panel->expanded);
+    EXPECT_STREQ(m->gameInfoItem->label, "Game info: off");
+    EXPECT_EQ(configValue(config(), "GameInfo"), "no");
+    // The panel's own title turns it back on and the menu label follows.
+    press(panel);
+    EXPECT_TRUE(settings->gameInfo);
+    EXPECT_TRUE(panel->expanded);
+    EXPECT_STREQ(m->gameInfoItem->label, "Game info: on");
+    EXPECT_EQ(configValue(config(), "GameInfo"), "yes");
+}
+
+TEST_F(Widgets, MovesAreNotatedInTraditionalChineseNotation) {
+    Game* game = app->game;
+    // Glyph codes: pieces 0..13, Red numerals 14..22, Blue digits 23..31, 32 進, 33 退, 34 平.
+    struct Case {
+        const char* what;
+        std::vector<MoveWord> before; // moves played first
+        MoveWord move;
+        int side;
+        std::vector<int> glyphs;
+    } cases[] = {
+        {"炮二平五", {}, MoveWord(7, 7, 4, 7), Red, {5, 15, 34, 18}},
+        {"馬8進7", {MoveWord(7, 7, 4, 7)}, MoveWord(7, 0, 6, 2), Blue, {10, 30, 32, 29}},
+        {"車九進一", {}, MoveWord(0, 9, 0, 8), Red, {4, 22, 32, 14}},
+        {"傌八進七", {}, MoveWord(1, 9, 2, 7), Red, {3, 21, 32, 20}},
+        {"車1進2", {MoveWord(0, 9, 0, 8)}, MoveWord(0, 0, 0, 2), Blue, {11, 23, 32, 24}},
+        {"車九退一",
+         {MoveWord(0, 9, 0, 8), MoveWord(0, 0, 0, 1)},
+         MoveWord(0, 8, 0, 9),
+         Red,
+         {4, 22, 33, 14}},
+        {"卒3平4",
+         {MoveWord(0, 9, 0, 8), MoveWord(2, 3, 2, 4), MoveWord(0, 8, 1, 8), MoveWord(2, 4, 2, 5),
+          MoveWord(1, 8, 2, 8)},
+         MoveWord(2, 5, 3, 5),
+         Blue,
+         {13, 25, 34, 26}},
+        {"象5退7",
+         {MoveWord(0, 9, 0, 8), MoveWord(6, 0, 4, 2), MoveWord(0, 8, 1, 8)},
+         MoveWord(4, 2, 6, 0),
+         Blue,
+         {9, 27, 33, 29}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game->newGame();
+        for (MoveWord mw : c.before) ASSERT_TRUE(game->makeMove(mw));
+        ASSERT_TRUE(game->makeMove(c.move));
+        int k = game->historyCount - 1;
+        char glyphs[4];
+        InfoPanel::notateMove(c.side, game->history[k].move, game->snapshots[k], glyphs);
+        EXPECT_EQ(std::vector<int>(glyphs, glyphs + 4), c.glyphs);
+    }
+}
+
+TEST(InfoPanelList, ListsTheLast24MovesStartingWithRed) {
+    struct Case {
+        int total, first, count;
+    } cases[] = {{0, 0, 0},   {1, 0, 1},   {23, 0, 23}, {24, 0, 24},
+                 {25, 2, 23}, {26, 2, 24}, {27, 4, 23}, {300, 276, 24}};
+    for (const Case& c : cases) {
+        int first = -1, count = -1;
+        InfoPanel::listedMoves(c.total, first, count);
+        EXPECT_EQ(first, c.first) << c.total;
+        EXPECT_EQ(count, c.count) << c.total;
+    }
+}
+
+TEST_F(Widgets, TitleFadesAndEndsAfterItsTimeline) {
+    TitleSequence* title = app->titleScreen;
+    settings->cameraType = NormalBlue;
+    // Cycle 1 starts the fly-in from high above toward the top view.
+    EXPECT_TRUE(title->advance());
+    EXPECT_EQ(title->phase, 1);
+    EXPECT_EQ(title->ticks, 1);
+    EXPECT_EQ(app->camera->currentPose.eye.z, 20);
+    EXPECT_EQ(app->camera->targetPose.eye.z, 1.5);
+    EXPECT_EQ(app->camera->transitionSteps, 10);
+
+    struct Alpha {
+        int ticks;
+        float alpha;
+    } alphas[] = {{1, 0.02f},  {24, 0.48f}, {25, 0.5f}, {50, 0.5f}, {75, 0.5f},
+                  {76, 0.48f}, {99, 0.02f}, {100, 0},   {101, 0}};
+    int cycles = 1;
+    for (const Alpha& a : alphas) {
+        while (title->ticks < a.ticks) {
+            ASSERT_TRUE(title->advance());
+            ++cycles;
+        }
+        EXPECT_NEAR(title->boxAlpha(), a.alpha, 1e-6) << a.ticks;
+    }
+    // Cycle 102 ends the title and turns the camera to the configured view.
+    EXPECT_EQ(cycles, 101);
+    EXPECT_FALSE(title->advance());
+    EXPECT_EQ(title->phase, 2);
+    EXPECT_EQ(app->camera->targetPose.eye.y, cameraViews[NormalBlue].eye.y);
+    EXPECT_EQ(app->camera->transitionStep, 0);
+    EXPECT_TRUE(title->advance()); // finished: it stays finished
+    EXPECT_EQ(title->phase, 2);
+}
+
+TEST_F(Widgets, TitleSkipEndsItAtOnce) {
+    TitleSequence* title = app->titleScreen;
+    settings->cameraType = TopBlue;
+    title->advance();
+    title->advance();
+    title->skip();
+    EXPECT_EQ(title->phase, 2);
+    EXPECT_EQ(app->camera->targetPose.up.y, cameraViews[TopBlue].up.y);
+    EXPECT_EQ(app->camera->transitionStep, 0);
+}
+
+} // namespace
