@@ -299,3 +299,45 @@ TEST(Textures, TilesShowThePictureAcrossTheirSeams) {
         EXPECT_EQ(wrong, 0) << "border " << border;
     }
 }
+
+TEST(Textures, LinearFilteringShowsNoSeamWhereTilesMeet) {
+    // A plain white picture, magnified four times around the corner where the four tiles
+    // meet, must stay white: the edge texels must not be blended with any border colour.
+    for (bool border : {false, true}) {
+        TextureOptions options(true, border);
+        MemoryImage white(462, 512, 3, [](int, int, int) { return (unsigned char)255; });
+        TiledTexture texture(white);
+
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glOrtho(0, WindowWidth, 0, WindowHeight, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        glScalef(4, 4, 1);
+        glViewport(0, 0, WindowWidth, WindowHeight);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glColor4f(1, 1, 1, 1);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        const int size = 32; // texels 240..272 in both directions: across both seams
+        texture.draw(0, 0, 240, 240, 240 + size, 240 + size);
+        glFinish();
+        const int shownSize = 4 * size;
+        std::vector<unsigned char> shown(size_t(shownSize) * shownSize * 3);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, shownSize, shownSize, GL_RGB, GL_UNSIGNED_BYTE, shown.data());
+        glPopMatrix();
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+
+        int darkest = 255;
+        for (unsigned char v : shown) darkest = std::min(darkest, int(v));
+        EXPECT_GE(darkest, 250) << "border " << border;
+    }
+}
