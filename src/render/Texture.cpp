@@ -13,6 +13,10 @@ int roundUpTextureSize(int n) {
     return size;
 }
 
+#ifndef GL_CLAMP_TO_EDGE
+#define GL_CLAMP_TO_EDGE 0x812F
+#endif
+
 namespace {
 
 GLint filterMode() {
@@ -75,8 +79,11 @@ TiledTexture::TiledTexture(const Image& image)
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filterMode());
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filterMode());
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+            // Clamped to the edge texels, not to the border colour: with linear filtering,
+            // GL_CLAMP blends each tile's outer texels with the (black) border colour, which
+            // shows as a dark seam where tiles meet on renderers that drop texture borders.
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
             if (gTextureBorder)
                 glTexImage2D(GL_TEXTURE_2D, 0, format, side, side, 1, format, pixelType, buffer);
             else

@@ -95,11 +95,20 @@ class Quendar:
             self.write(name, text)
         self.stdout_path = os.path.join(self.workdir, "stdout.txt")
         self.stderr_path = os.path.join(self.workdir, "stderr.txt")
-        self.started = time.monotonic()
-        self.proc = subprocess.Popen([os.path.abspath(binary)], cwd=self.workdir, env=env,
-                                     stdout=open(self.stdout_path, "w"),
-                                     stderr=open(self.stderr_path, "w"))
-        self.window = self._find_window()
+        # On a machine where other X servers come and go, the display can refuse the very
+        # first connection; the game is then started again.
+        for attempt in range(3):
+            self.started = time.monotonic()
+            self.proc = subprocess.Popen([os.path.abspath(binary)], cwd=self.workdir, env=env,
+                                         stdout=open(self.stdout_path, "w"),
+                                         stderr=open(self.stderr_path, "w"))
+            try:
+                self.window = self._find_window()
+                break
+            except AssertionError:
+                if attempt == 2 or "failed to open display" not in self.stderr():
+                    raise
+                time.sleep(0.5)
 
     def write(self, name, text):
         with open(os.path.join(self.workdir, name), "w") as f:

@@ -1,6 +1,7 @@
 // The scene: where squares lie, the camera's transitions, sliding pieces, markers, the frame.
 #include "GlTestSupport.h"
 
+#include "app/Text.h"
 #include "render/Markers.h"
 #include "ui/StatusLine.h"
 
@@ -198,4 +199,17 @@ TEST_F(AppTest, AMinimisedWindowKeepsASaneProjection) {
     app->reshape(800, 400);
     EXPECT_FLOAT_EQ(app->aspect, 2.0f);
     EXPECT_EQ(app->windowHeight, 400);
+}
+
+TEST(Text, WidthsFollowTheCurrentFont) {
+    setFont(GLUT_BITMAP_HELVETICA_12);
+    EXPECT_EQ(gCurrentFont, GLUT_BITMAP_HELVETICA_12);
+    EXPECT_EQ(textWidth(""), 0);
+    const int wide = textWidth("Main Menu");
+    EXPECT_EQ(wide, glutBitmapLength(GLUT_BITMAP_HELVETICA_12,
+                                     reinterpret_cast<const unsigned char*>("Main Menu")));
+    setFont(GLUT_BITMAP_HELVETICA_10);
+    EXPECT_LT(textWidth("Main Menu"), wide);
+    // Characters past 127 are measured as the font's own, not as negative codes.
+    EXPECT_EQ(textWidth("\xe9"), glutBitmapWidth(GLUT_BITMAP_HELVETICA_10, 0xe9));
 }

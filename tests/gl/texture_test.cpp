@@ -210,6 +210,39 @@ unsigned char boardValue(int x, int y, int c) {
     return (unsigned char)(c == 0 ? x : c == 1 ? y : (x >> 8) * 100 + (y >> 8) * 50 + 1);
 }
 
+// Draws a region of a tiled texture at the window's lower-left corner, magnified `scale`
+// times, unlit and unblended, and reads back the `size` x `size` texels it covers as RGB.
+std::vector<unsigned char> drawnRegion(TiledTexture& texture, int sx0, int sy0, int size,
+                                       int scale) {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, WindowWidth, 0, WindowHeight, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glScalef(float(scale), float(scale), 1);
+    glViewport(0, 0, WindowWidth, WindowHeight);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glColor4f(1, 1, 1, 1);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    texture.draw(0, 0, sx0, sy0, sx0 + size, sy0 + size);
+    glFinish();
+    const int shownSize = size * scale;
+    std::vector<unsigned char> shown(size_t(shownSize) * shownSize * 3);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, shownSize, shownSize, GL_RGB, GL_UNSIGNED_BYTE, shown.data());
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    return shown;
+}
+
 } // namespace
 
 TEST(Textures, ABoardPictureOf462By512DrawsAsFourQuads) {
@@ -264,31 +297,8 @@ TEST(Textures, TilesShowThePictureAcrossTheirSeams) {
         TiledTexture texture(board);
         ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "border " << border;
 
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glLoadIdentity();
-        glOrtho(0, WindowWidth, 0, WindowHeight, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        glLoadIdentity();
-        glViewport(0, 0, WindowWidth, WindowHeight);
-        glDisable(GL_LIGHTING);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_BLEND);
-        glColor4f(1, 1, 1, 1);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
         const int sx0 = 200, sy0 = 190, size = 120; // spans columns and rows of two tiles
-        texture.draw(0, 0, sx0, sy0, sx0 + size, sy0 + size);
-        glFinish();
-        std::vector<unsigned char> shown(size_t(size) * size * 3);
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, size, size, GL_RGB, GL_UNSIGNED_BYTE, shown.data());
-        glPopMatrix();
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
+        const std::vector<unsigned char> shown = drawnRegion(texture, sx0, sy0, size, 1);
 
         int wrong = 0;
         for (int y = 0; y < size; ++y)
@@ -297,5 +307,22 @@ TEST(Textures, TilesShowThePictureAcrossTheirSeams) {
                     if (shown[(size_t(y) * size + x) * 3 + c] != boardValue(sx0 + x, sy0 + y, c))
                         ++wrong;
         EXPECT_EQ(wrong, 0) << "border " << border;
+    }
+}
+
+TEST(Textures, LinearFilteringShowsNoSeamWhereTilesMeet) {
+    // A plain white picture, magnified four times around the corner where the four tiles
+    // meet, must stay white: the edge texels must not be blended with any border colour.
+    for (bool border : {false, true}) {
+        TextureOptions options(true, border);
+        MemoryImage white(462, 512, 3, [](int, int, int) { return (unsigned char)255; });
+        TiledTexture texture(white);
+
+        // Texels 240..272 in both directions: across both seams.
+        const std::vector<unsigned char> shown = drawnRegion(texture, 240, 240, 32, 4);
+
+        int darkest = 255;
+        for (unsigned char v : shown) darkest = std::min(darkest, int(v));
+        EXPECT_GE(darkest, 250) << "border " << border;
     }
 }
