@@ -135,10 +135,12 @@ class StandInPath:
         return dict(os.environ, PATH=self.dir)
 
     def chooser(self, answer_file, log_file):
-        # Logs each call's arguments on one line, then prints the prepared answer.
+        # Logs each call's arguments on one line, then prints the prepared answer; an empty
+        # answer is a cancel (exit status 1).
         install_program(self.dir, "zenity",
-                        'printf "%%s|" "$@" >> "%s"; echo >> "%s"\n/bin/cat "%s"'
-                        % (log_file, log_file, answer_file))
+                        'printf "%%s|" "$@" >> "%s"; echo >> "%s"\n'
+                        '[ -s "%s" ] || exit 1\n/bin/cat "%s"'
+                        % (log_file, log_file, answer_file, answer_file))
 
     def close(self):
         shutil.rmtree(self.dir, ignore_errors=True)
@@ -223,20 +225,26 @@ def test_save_back_forward_new_open_and_continue(binary, rundir):
         game.move((7, 0), (6, 2))
         two_moves = game.settle()
 
-        # Save with no file name yet asks for one; a name without extension gets ".qdr".
-        with open(answer, "w") as f:
-            f.write(os.path.join(files, "first") + "\n")
+        # Save with no file name yet asks for one. Cancelled, nothing is written and the next
+        # Save asks again; a name without extension gets ".qdr".
+        open(answer, "w").close()
         menu = Menu(game)
         menu.click("Main Menu", "File", "Save")
+        wait_for(lambda: os.path.exists(log), "the chooser")
+        time.sleep(0.5)  # let the cancelled chooser finish before preparing the next answer
+        with open(answer, "w") as f:
+            f.write(os.path.join(files, "first") + "\n")
+        menu.click("Save")
         saved = os.path.join(files, "first.qdr")
         wait_for(lambda: os.path.exists(saved), "the saved file")
         time.sleep(0.3)
         with open(saved, "rb") as f:
             assert f.read() == b"B7E7\tH0G2\n"
+        save_call = ("--file-selection|--save|--confirm-overwrite|"
+                     "--file-filter=Quendar save file | *.qdr|")
         with open(log) as f:
-            assert f.read().splitlines() == [
-                "--file-selection|--save|--confirm-overwrite|"
-                "--file-filter=Quendar save file | *.qdr|"]
+            assert f.read().splitlines() == [save_call, save_call]
+        assert sorted(os.listdir(files)) == ["answer", "chooser.log", "first.qdr"]
 
         # Back takes Blue's move back, Forward plays it again.
         game.click(*BACK_BUTTON)
@@ -262,7 +270,7 @@ def test_save_back_forward_new_open_and_continue(binary, rundir):
         wait_for(lambda: open(saved, "rb").read() == b"B7E7\tH0G2\nH9G7\t", "the second save")
         with open(log) as f:
             calls = f.read().splitlines()
-        assert len(calls) == 2 and calls[1] == (
+        assert len(calls) == 3 and calls[2] == (
             "--file-selection|--file-filter=Quendar save file | *.qdr|"), calls
     finally:
         game.close()
