@@ -313,7 +313,9 @@ def test_save_as_through_the_real_zenity(binary, rundir):
 
 
 def test_pause_stops_a_deep_search_at_once(binary, rundir):
-    config = "RedPlayer = 1\nBluePlayer = 0\nMaxDepth = 6\nBookMove = no\n"
+    # The deepest level the file allows: the search is sure to be still running when the
+    # test acts (level 6 answers the opening in under two seconds here).
+    config = "RedPlayer = 1\nBluePlayer = 0\nMaxDepth = 8\nBookMove = no\n"
     game = Quendar(binary, rundir, config=config)
     try:
         start = game.start_game()
@@ -345,7 +347,7 @@ def test_board_commands_during_a_search_act_on_the_real_position(binary, rundir)
     saved = os.path.join(files, "during.qdr")
     with open(answer, "w") as f:
         f.write(saved + "\n")
-    config = "RedPlayer = 0\nBluePlayer = 1\nMaxDepth = 6\nBookMove = no\n"
+    config = "RedPlayer = 0\nBluePlayer = 1\nMaxDepth = 8\nBookMove = no\n"  # a long search
     game = Quendar(binary, rundir, config=config, env=bins.env())
     try:
         start = game.start_game()
