@@ -3,6 +3,7 @@ options, both players human through the menu, saving and loading through the fil
 (a stand-in program on PATH, and once the real zenity), Back and Forward, Pause during a
 search, the Game Info panel, and Help through the document opener."""
 
+import atexit
 import os
 import shutil
 import stat
@@ -117,6 +118,13 @@ def window_geometry(game):
     return x, y, w, h
 
 
+def temp_dir(prefix):
+    """A temporary directory that is removed when the script ends, even after a failure."""
+    path = tempfile.mkdtemp(prefix=prefix)
+    atexit.register(shutil.rmtree, path, True)
+    return path
+
+
 def install_program(bindir, name, body):
     path = os.path.join(bindir, name)
     with open(path, "w") as f:
@@ -129,7 +137,7 @@ class StandInPath:
     `env()`; this script keeps its own PATH for the tools it drives the game with."""
 
     def __init__(self):
-        self.dir = tempfile.mkdtemp(prefix="quendar-bin-")
+        self.dir = temp_dir("quendar-bin-")
 
     def env(self):
         return dict(os.environ, PATH=self.dir)
@@ -213,7 +221,7 @@ def test_blue_switched_to_human_and_both_sides_played(binary, rundir):
 
 def test_save_back_forward_new_open_and_continue(binary, rundir):
     bins = StandInPath()
-    files = tempfile.mkdtemp(prefix="quendar-saves-")
+    files = temp_dir("quendar-saves-")
     answer = os.path.join(files, "answer")
     log = os.path.join(files, "chooser.log")
     bins.chooser(answer, log)
@@ -281,7 +289,7 @@ def test_save_back_forward_new_open_and_continue(binary, rundir):
 def test_save_as_through_the_real_zenity(binary, rundir):
     if not shutil.which("zenity"):
         raise AssertionError("zenity is not installed (run scripts/install-deps.sh)")
-    files = tempfile.mkdtemp(prefix="quendar-zenity-")
+    files = temp_dir("quendar-zenity-")
     game = Quendar(binary, rundir, config=TWO_HUMANS)
     try:
         game.start_game()
@@ -340,7 +348,7 @@ def test_pause_stops_a_deep_search_at_once(binary, rundir):
 
 def test_board_commands_during_a_search_act_on_the_real_position(binary, rundir):
     bins = StandInPath()
-    files = tempfile.mkdtemp(prefix="quendar-saves-")
+    files = temp_dir("quendar-saves-")
     answer = os.path.join(files, "answer")
     log = os.path.join(files, "chooser.log")
     bins.chooser(answer, log)
