@@ -393,6 +393,22 @@ def test_board_commands_during_a_search_act_on_the_real_position(binary, rundir)
         shutil.rmtree(files, ignore_errors=True)
 
 
+def test_quit_saves_the_settings_and_ends(binary, rundir):
+    # A save rewrites every setting line and drops a comment behind its value, so the comment
+    # shows whether Quit saved.
+    config = FULL_CONFIG.replace("SlidePiece = yes\n", "SlidePiece = yes ; slide the pieces\n")
+    game = Quendar(binary, rundir, config=config)
+    try:
+        game.start_game()
+        Menu(game).click("Main Menu", "File", "Quit")
+        assert game.wait_exit() == 0
+        text = game.read("quendar.cfg")
+        assert "SlidePiece = yes\n" in text and "slide the pieces" not in text, text
+        assert text.startswith("; Quendar settings\n")
+    finally:
+        game.close()
+
+
 def zombie_children(pid):
     zombies = []
     for entry in os.listdir("/proc"):
@@ -459,6 +475,7 @@ if __name__ == "__main__":
         test_save_as_through_the_real_zenity,
         test_pause_stops_a_deep_search_at_once,
         test_board_commands_during_a_search_act_on_the_real_position,
+        test_quit_saves_the_settings_and_ends,
         test_help_opens_the_user_guide,
         test_missing_desktop_programs_are_reported,
     ])
