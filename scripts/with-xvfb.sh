@@ -31,5 +31,13 @@ if [ ! -s "$fdfile" ]; then
     exit 1
 fi
 export DISPLAY=":$(head -n1 "$fdfile")"
+# Wait until the server really answers: on a busy machine the first connections can be
+# refused for a moment after it has announced its display.
+if command -v xdpyinfo >/dev/null 2>&1; then
+    for _ in $(seq 1 100); do
+        xdpyinfo >/dev/null 2>&1 && break
+        sleep 0.05
+    done
+fi
 export LIBGL_ALWAYS_SOFTWARE=1
 "$@"
