@@ -22,7 +22,7 @@ def write_tga(path, image):
         0,  # no image ID
         0,  # no colour map
         2,  # uncompressed truecolour
-        0, 0, 0,  # colour-map specification (unused)
+        0, 0, 0,  # colour-map fields (unused)
         0, 0,  # x and y origin
         width, height,
         depth,
