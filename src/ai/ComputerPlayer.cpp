@@ -174,15 +174,18 @@ int ComputerPlayer::quiesce(int alpha, int beta) {
     return alpha;
 }
 
-// Appends the moves of the side to move to this ply's part of the move stack. A capture is
-// ordered by the value of its victim, then by the cheapness of its attacker; a quiet move by
-// how often it raised alpha so far.
-void ComputerPlayer::collectMoves() {
+// Appends the moves (or only the captures) of the side to move to this ply's part of the
+// move stack. A capture is ordered by the value of its victim, then by the cheapness of its
+// attacker; a quiet move by how often it raised alpha so far.
+void ComputerPlayer::collect(bool capturesOnly) {
     const Game& g = *game;
     int n = firstMove[ply];
     for (Piece* p : g.pieces[g.sideToMove]) {
         if (!p->alive) continue;
-        p->generateMoves();
+        if (capturesOnly)
+            p->generateCaptures();
+        else
+            p->generateMoves();
         for (int k = 0; k < p->moveCount; ++k) {
             const MoveWord m = p->moves[k];
             const Piece* victim = g.grid[m.toSquare()];
@@ -196,22 +199,12 @@ void ComputerPlayer::collectMoves() {
     firstMove[ply + 1] = n;
 }
 
+void ComputerPlayer::collectMoves() {
+    collect(false);
+}
+
 void ComputerPlayer::collectCaptures() {
-    const Game& g = *game;
-    int n = firstMove[ply];
-    for (Piece* p : g.pieces[g.sideToMove]) {
-        if (!p->alive) continue;
-        p->generateCaptures();
-        for (int k = 0; k < p->moveCount; ++k) {
-            const MoveWord m = p->moves[k];
-            const Piece* victim = g.grid[m.toSquare()];
-            moveStack[n].move = m;
-            moveStack[n].score = 1000000 + 10 * victim->baseValue - p->baseValue;
-            ++n;
-        }
-    }
-    lastMove[ply] = n;
-    firstMove[ply + 1] = n;
+    collect(true);
 }
 
 void ComputerPlayer::pickMove(int index) {

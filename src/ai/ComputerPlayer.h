@@ -54,4 +54,6 @@ class ComputerPlayer : public Player {
     // record have no room left for another level.
     bool atLimit() const;
     void handOver(MoveWord move);
+    // Fills this ply's part of the move stack: every move, or the captures only.
+    void collect(bool capturesOnly);
 };

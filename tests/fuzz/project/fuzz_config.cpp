@@ -5,6 +5,7 @@
 // reorders lines, leaves every line without a key as it was and keeps the start of every key
 // line up to its "="; and reading the rewritten file gives the same settings again (those the file
 // holds).
+#include "FuzzSupport.h"
 #include "app/Settings.h"
 
 #include <cstdint>
@@ -18,31 +19,10 @@
 
 namespace {
 
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "broken promise: %s\n", what);
-        std::abort();
-    }
-}
+using fuzz::check;
 
-std::string gScratchDir;
-
-void removeScratchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(gScratchDir, ignored);
-}
-
-// A directory of its own for the files of one fuzzing process, removed when it ends. In
-// memory where possible: every run writes files and syncs them.
 const std::string& scratchDir() {
-    if (gScratchDir.empty()) {
-        std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        pattern += "/quendar-fuzz-config-XXXXXX";
-        check(mkdtemp(pattern.data()) != nullptr, "cannot create a scratch directory");
-        gScratchDir = pattern;
-        std::atexit(removeScratchDir);
-    }
-    return gScratchDir;
+    return fuzz::scratchDir("config");
 }
 
 void writeFile(const std::string& path, const std::string& bytes) {

@@ -4,6 +4,7 @@
 // message, either success or the load error; a record within the load limit whose moves each
 // take nothing of the mover's own side and never a king; a board that agrees with its
 // pieces; and whatever was loaded saves and loads back to the same record.
+#include "FuzzSupport.h"
 #include "rules/Game.h"
 
 #include <cstdint>
@@ -16,13 +17,6 @@
 #include <vector>
 
 namespace {
-
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "broken promise: %s\n", what);
-        std::abort();
-    }
-}
 
 class QuietListener : public GameListener {
   public:
@@ -37,24 +31,10 @@ class QuietListener : public GameListener {
     void pumpMessage() override {}
 };
 
-std::string gScratchDir;
+using fuzz::check;
 
-void removeScratchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(gScratchDir, ignored);
-}
-
-// A directory of its own for the files of one fuzzing process, removed when it ends. In
-// memory where possible: every run writes files and syncs them.
 const std::string& scratchDir() {
-    if (gScratchDir.empty()) {
-        std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        pattern += "/quendar-fuzz-game-XXXXXX";
-        check(mkdtemp(pattern.data()) != nullptr, "cannot create a scratch directory");
-        gScratchDir = pattern;
-        std::atexit(removeScratchDir);
-    }
-    return gScratchDir;
+    return fuzz::scratchDir("game");
 }
 
 std::vector<uint32_t> recordOf(const Game& game) {
