@@ -6,6 +6,7 @@
 #include "app/Text.h"
 #include "rules/Game.h"
 #include "ui/MenuTree.h"
+#include "ui/ShadedBox.h"
 
 #include <GL/freeglut.h>
 #include <cstdio>
@@ -80,13 +81,7 @@ void InfoPanel::draw() {
     MenuItem::draw();
     if (!app->settings->gameInfo) return;
 
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(0, 0, 0, 0.5f);
-    glRecti(panelX, panelY, panelX + PanelWidth, panelY - PanelHeight);
-    glDisable(GL_BLEND);
+    drawShadedBox(panelX, panelY, panelX + PanelWidth, panelY - PanelHeight);
 
     setFont(GLUT_BITMAP_HELVETICA_10);
     glColor3f(0.8f, 0.8f, 0.8f);

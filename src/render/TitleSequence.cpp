@@ -7,6 +7,7 @@
 #include "app/Settings.h"
 #include "app/Text.h"
 #include "render/Camera.h"
+#include "ui/ShadedBox.h"
 
 #include <GL/freeglut.h>
 #include <cstdio>
@@ -66,11 +67,7 @@ void TitleSequence::draw() {
     glDisable(GL_LIGHTING);
     if (phase != 1) return;
 
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(0, 0, 0, boxAlpha());
-    glRecti(cx - 150, cy + 80, cx + 150, cy - 80);
-    glDisable(GL_BLEND);
+    drawShadedBox(cx - 150, cy + 80, cx + 150, cy - 80, boxAlpha());
     if (ticks < FadeInEnd || ticks > FadeOutStart) return;
 
     char version[32];

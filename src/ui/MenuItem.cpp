@@ -2,6 +2,7 @@
 #include "ui/MenuItem.h"
 
 #include "app/Text.h"
+#include "ui/ShadedBox.h"
 
 #include <GL/freeglut.h>
 #include <cstdio>
@@ -64,13 +65,7 @@ int MenuItem::layout() {
 
 void MenuItem::draw() {
     // Translucent box behind the row.
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(0, 0, 0, 0.5f);
-    glRecti(x - 5, y, x + width + 5, y - RowHeight);
-    glDisable(GL_BLEND);
+    drawShadedBox(x - 5, y, x + width + 5, y - RowHeight);
 
     // The lit glyph: an arrow for sub-lists (tip down while closed), a diamond for commands.
     glShadeModel(GL_FLAT);

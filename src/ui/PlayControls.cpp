@@ -4,6 +4,7 @@
 #include "app/ChessApp.h"
 #include "app/Text.h"
 #include "rules/Game.h"
+#include "ui/ShadedBox.h"
 
 #include <GL/freeglut.h>
 #include <cstdio>
@@ -50,13 +51,7 @@ void ControlButton::drawButton(const float colour[4], GLuint list, float tx, flo
     else
         spin = 0;
 
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(0, 0, 0, 0.5f);
-    glRecti(x, y, x + Width, y - Height);
-    glDisable(GL_BLEND);
+    drawShadedBox(x, y, x + Width, y - Height);
 
     glShadeModel(GL_FLAT);
     glEnable(GL_DEPTH_TEST);
