@@ -121,15 +121,20 @@ int ComputerPlayer::search(int alpha, int beta, int depth) {
             historyScores[historyIndex(move)] += depth;
             if (score >= beta) return beta;
             alpha = score;
-            MoveWord* line = pv[ply];
-            const MoveWord* childLine = pv[ply + 1];
-            line[ply] = move;
-            for (int j = ply + 1; j < pvLength[ply + 1]; ++j) line[j] = childLine[j];
-            pvLength[ply] = pvLength[ply + 1];
+            extendPv(move);
         }
     }
     if (legal) return alpha;
     return inCheck ? ply - Infinity : 0;
+}
+
+// The best line from this ply: the move, then the line found below it.
+void ComputerPlayer::extendPv(MoveWord move) {
+    MoveWord* line = pv[ply];
+    const MoveWord* childLine = pv[ply + 1];
+    line[ply] = move;
+    for (int j = ply + 1; j < pvLength[ply + 1]; ++j) line[j] = childLine[j];
+    pvLength[ply] = pvLength[ply + 1];
 }
 
 int ComputerPlayer::quiesce(int alpha, int beta) {
@@ -163,11 +168,7 @@ int ComputerPlayer::quiesce(int alpha, int beta) {
         if (score > alpha) {
             if (score >= beta) return beta;
             alpha = score;
-            MoveWord* line = pv[ply];
-            const MoveWord* childLine = pv[ply + 1];
-            line[ply] = move;
-            for (int j = ply + 1; j < pvLength[ply + 1]; ++j) line[j] = childLine[j];
-            pvLength[ply] = pvLength[ply + 1];
+            extendPv(move);
         }
     }
     if (inCheck && !legal) return ply - Infinity;

@@ -56,4 +56,6 @@ class ComputerPlayer : public Player {
     void handOver(MoveWord move);
     // Fills this ply's part of the move stack: every move, or the captures only.
     void collect(bool capturesOnly);
+    // Makes `move` followed by the next ply's line the best line of this ply.
+    void extendPv(MoveWord move);
 };

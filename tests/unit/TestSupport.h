@@ -6,11 +6,13 @@
 #include "rules/Game.h"
 #include "rules/GameListener.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 // A listener that records what the game reports. humanMove plays the next scripted move,
@@ -106,4 +108,19 @@ inline std::string readFile(const std::string& path) {
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
     std::fclose(f);
     return bytes;
+}
+
+// Runs `action` while files cannot grow past `bytes` (as on a full disk), and returns its
+// result; the limit and the signal it raises are put back afterwards.
+template <class Action> bool withFileSizeLimit(rlim_t bytes, Action action) {
+    rlimit saved;
+    if (getrlimit(RLIMIT_FSIZE, &saved) != 0) return false;
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool result = action();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    return result;
 }

@@ -3,10 +3,8 @@
 
 #include "TestSupport.h"
 
-#include <csignal>
 #include <cstring>
 #include <map>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -241,15 +239,7 @@ TEST(ConfigFileTest, FailedRewriteLeavesTheFileWhole) {
     s.maxDepth = 8;
 
     // The new file cannot be written past 100 bytes (as on a full disk).
-    rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool saved1 = s.save();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    const bool saved1 = withFileSizeLimit(100, [&] { return s.save(); });
     EXPECT_FALSE(saved1);
     EXPECT_EQ(readFile(path), shipped);
     EXPECT_FALSE(std::filesystem::exists(scratch.path("temp.cfg")));

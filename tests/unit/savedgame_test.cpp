@@ -3,9 +3,7 @@
 
 #include "ai/HumanPlayer.h"
 
-#include <csignal>
 #include <random>
-#include <sys/resource.h>
 
 namespace {
 
@@ -282,15 +280,7 @@ TEST_F(SavedGameTest, FailedSaveLeavesTheEarlierGameWhole) {
     const std::string before = readFile(path);
     play({"A3A4", "H9G7", "I0I1", "I9H9", "I1F1"});
     // The disk "fills up" after 20 bytes: the longer game cannot be written.
-    rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 20;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool ok = game.saveGame(path.c_str());
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    const bool ok = withFileSizeLimit(20, [&] { return game.saveGame(path.c_str()); });
     EXPECT_FALSE(ok);
     EXPECT_EQ(listener.messages.back(), "Error in saving '" + path + "'");
     EXPECT_EQ(readFile(path), before);
