@@ -6,14 +6,15 @@
 //   3. what the event pump costs the computer's search, over the engine's bench positions.
 // Usage: render_bench [level] [frames]; it runs in the game's run folder (pictures in gfx/).
 #include "BenchSuite.h"
-#include "ai/ComputerPlayer.h"
 #include "app/ChessApp.h"
 #include "app/GlutWindow.h"
-#include "app/Settings.h"
+#include "app/TitleSequence.h"
+#include "config/Settings.h"
+#include "game/ComputerPlayer.h"
+#include "game/Game.h"
 #include "render/Camera.h"
-#include "render/TitleSequence.h"
+#include "render/Texture.h"
 #include "rules/Fen.h"
-#include "rules/Game.h"
 
 #include <GL/freeglut.h>
 #include <algorithm>

@@ -3,7 +3,7 @@
 // reversed and its colours swapped, and each position is also looked up mirrored left-right.
 #include "ai/OpeningBook.h"
 
-#include "rules/Game.h"
+#include "rules/Board.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -34,7 +34,7 @@ MoveWord entryMove(const BookEntry& e) {
 // Whether the move can be handed over in the game's position: a piece of the side to move
 // on the from-square whose rule reaches the target, and a move the referee accepts. The
 // trial leaves the board, the record entry past the end and the refusal code as they were.
-bool playable(Game& game, MoveWord move) {
+bool playable(Board& game, MoveWord move) {
     const Piece* p = game.grid[move.fromSquare()];
     if (!p || p->side != game.sideToMove) return false;
     if (!p->canMoveTo(move.toFile(), move.toRank())) return false;
@@ -127,7 +127,7 @@ void OpeningBook::mirrorFiles(uint8_t* image) {
             swapSquares(image, squareIndex(file, rank), squareIndex(FileCount - 1 - file, rank));
 }
 
-bool OpeningBook::findMove(Game& game, MoveWord& out) {
+bool OpeningBook::findMove(Board& game, MoveWord& out) {
     PositionSnapshot snapshot;
     game.takeSnapshot(snapshot);
     uint8_t* image = snapshot.bytes;

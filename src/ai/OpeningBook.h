@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
-class Game;
+class Board;
 
 // One record, the same 188 bytes in memory and in the file.
 struct BookEntry {
@@ -44,7 +44,7 @@ class OpeningBook : public PositionTable {
     bool readBook(std::FILE* file); // reads records from an open file until it ends
     // A book move for the side to move; only moves that the rules accept in the current
     // position are offered.
-    bool findMove(Game& game, MoveWord& out);
+    bool findMove(Board& game, MoveWord& out);
 
     static void flipRanksAndSides(uint8_t* image);
     static void mirrorFiles(uint8_t* image);

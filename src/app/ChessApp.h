@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/GlutWindow.h"
-#include "rules/GameListener.h"
+#include "game/GameListener.h"
 
 #include <GL/gl.h>
 

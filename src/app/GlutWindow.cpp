@@ -4,8 +4,6 @@
 #include <cstdlib>
 
 GlutWindow* gCurrentWindow = nullptr;
-bool gLinearMapping = true;
-bool gTextureBorder = false;
 
 namespace {
 

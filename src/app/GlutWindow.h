@@ -17,9 +17,6 @@ class GlutWindow {
 
 // The window that receives all callbacks; null until set, and events are dropped until then.
 extern GlutWindow* gCurrentWindow;
-// Texture options, copied from the settings once at start-up.
-extern bool gLinearMapping;
-extern bool gTextureBorder;
 
 constexpr double ProgramVersion = 1.0;
 constexpr int WindowWidth = 640;

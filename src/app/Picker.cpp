@@ -2,8 +2,8 @@
 
 #include "app/ChessApp.h"
 #include "app/GlutWindow.h"
+#include "game/Game.h"
 #include "render/PieceModel.h"
-#include "rules/Game.h"
 
 #include <GL/freeglut.h>
 

@@ -1,7 +1,8 @@
 // Program entry: settings, window, the application object, then the GLUT loop.
 #include "app/ChessApp.h"
 #include "app/GlutWindow.h"
-#include "app/Settings.h"
+#include "config/Settings.h"
+#include "render/Texture.h"
 
 #include <GL/freeglut.h>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "render/Markers.h"
 
-#include "rules/Game.h"
+#include "game/Game.h"
 
 #include <GL/freeglut.h>
 

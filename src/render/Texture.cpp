@@ -1,11 +1,13 @@
 #include "render/Texture.h"
 
-#include "app/GlutWindow.h"
 #include "render/TgaImage.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+bool gLinearMapping = true;
+bool gTextureBorder = false;
 
 int roundUpTextureSize(int n) {
     int size = 64;

@@ -5,6 +5,10 @@
 
 class Image;
 
+// Texture options, copied from the settings once at start-up.
+extern bool gLinearMapping;
+extern bool gTextureBorder;
+
 // The smallest of 64, 128, 256, ... that is at least n.
 int roundUpTextureSize(int n);
 

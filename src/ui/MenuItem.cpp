@@ -1,8 +1,8 @@
 // The menu widget: one row of the collapsible tree, with its sub-list.
 #include "ui/MenuItem.h"
 
-#include "app/Text.h"
-#include "ui/ShadedBox.h"
+#include "render/ShadedBox.h"
+#include "render/Text.h"
 
 #include <GL/freeglut.h>
 #include <cstdio>

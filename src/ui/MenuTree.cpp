@@ -1,17 +1,17 @@
 // The menu tree's items, their commands and their labels.
 #include "ui/MenuTree.h"
 
-#include "ai/ComputerPlayer.h"
-#include "ai/HumanPlayer.h"
 #include "app/ChessApp.h"
 #include "app/GlutWindow.h"
-#include "app/Settings.h"
+#include "config/Settings.h"
+#include "game/ComputerPlayer.h"
+#include "game/Game.h"
+#include "game/HumanPlayer.h"
 #include "platform/DocumentOpener.h"
 #include "platform/FileDialog.h"
 #include "render/BoardModel.h"
 #include "render/Camera.h"
-#include "render/InfoPanel.h"
-#include "rules/Game.h"
+#include "ui/InfoPanel.h"
 
 #include <GL/freeglut.h>
 #include <cstdio>

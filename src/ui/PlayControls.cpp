@@ -2,9 +2,9 @@
 #include "ui/PlayControls.h"
 
 #include "app/ChessApp.h"
-#include "app/Text.h"
-#include "rules/Game.h"
-#include "ui/ShadedBox.h"
+#include "game/Game.h"
+#include "render/ShadedBox.h"
+#include "render/Text.h"
 
 #include <GL/freeglut.h>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "ui/StatusLine.h"
 
 #include "app/GlutWindow.h"
-#include "app/Text.h"
+#include "render/Text.h"
 
 #include <GL/freeglut.h>
 #include <cstdio>

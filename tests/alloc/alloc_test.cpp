@@ -1,9 +1,9 @@
 // Nothing is allocated while the computer plays: every allocation function of the process,
 // the C ones and the C++ ones, is replaced here by one that counts while counting is on.
-#include "ai/ComputerPlayer.h"
 #include "ai/OpeningBook.h"
+#include "game/ComputerPlayer.h"
+#include "game/Game.h"
 #include "rules/Fen.h"
-#include "rules/Game.h"
 
 #include <gtest/gtest.h>
 

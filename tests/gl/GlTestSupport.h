@@ -2,15 +2,16 @@
 // to mouse positions, pictures made in memory or written as TGA files, pixel reads.
 #pragma once
 
-#include "ai/HumanPlayer.h"
 #include "app/ChessApp.h"
 #include "app/Picker.h"
-#include "app/Settings.h"
+#include "config/Settings.h"
+#include "game/Game.h"
+#include "game/HumanPlayer.h"
 #include "render/Camera.h"
 #include "render/Model.h"
 #include "render/PieceModel.h"
+#include "render/Texture.h"
 #include "render/TgaImage.h"
-#include "rules/Game.h"
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>

@@ -1,8 +1,8 @@
 // The scene: where squares lie, the camera's transitions, sliding pieces, markers, the frame.
 #include "GlTestSupport.h"
 
-#include "app/Text.h"
 #include "render/Markers.h"
+#include "render/Text.h"
 #include "ui/StatusLine.h"
 
 TEST(Scene, SquareToWorld) {

@@ -1,14 +1,14 @@
 // The widgets of the overlay (play controls, menu tree and its commands, information panel,
 // title) on a real application object in a real GLUT window, driven through the
 // application's own mouse routing in window coordinates.
-#include "ai/ComputerPlayer.h"
-#include "ai/HumanPlayer.h"
 #include "app/ChessApp.h"
-#include "app/Settings.h"
+#include "app/TitleSequence.h"
+#include "config/Settings.h"
+#include "game/ComputerPlayer.h"
+#include "game/Game.h"
+#include "game/HumanPlayer.h"
 #include "render/Camera.h"
-#include "render/InfoPanel.h"
-#include "render/TitleSequence.h"
-#include "rules/Game.h"
+#include "ui/InfoPanel.h"
 #include "ui/MenuTree.h"
 #include "ui/PlayControls.h"
 #include "ui/StatusLine.h"

@@ -1,10 +1,10 @@
 // Shared helpers of the unit tests.
 #pragma once
 
+#include "game/Game.h"
+#include "game/GameListener.h"
 #include "rules/Board.h"
 #include "rules/Fen.h"
-#include "rules/Game.h"
-#include "rules/GameListener.h"
 
 #include <csignal>
 #include <cstdio>

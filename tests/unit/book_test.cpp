@@ -2,8 +2,8 @@
 // swapped and files mirrored, the random choice, and the checks on what it hands over.
 #include "TestSupport.h"
 
-#include "ai/ComputerPlayer.h"
 #include "ai/OpeningBook.h"
+#include "game/ComputerPlayer.h"
 #include "rules/Perft.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // The configuration file and the twelve settings, on real files.
-#include "app/Settings.h"
+#include "config/Settings.h"
 
 #include "TestSupport.h"
 

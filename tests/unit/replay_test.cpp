@@ -1,8 +1,8 @@
 // Stepping back and forward through the record, and starting a new game.
 #include "TestSupport.h"
 
-#include "ai/ComputerPlayer.h"
-#include "ai/HumanPlayer.h"
+#include "game/ComputerPlayer.h"
+#include "game/HumanPlayer.h"
 
 namespace {
 

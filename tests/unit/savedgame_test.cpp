@@ -1,7 +1,7 @@
 // Saving and loading games as files of four-character move words, on real files.
 #include "TestSupport.h"
 
-#include "ai/HumanPlayer.h"
+#include "game/HumanPlayer.h"
 
 #include <random>
 

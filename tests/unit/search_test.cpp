@@ -2,8 +2,8 @@
 // of iterations, interruption, determinism and the limits of its fixed arrays.
 #include "TestSupport.h"
 
-#include "ai/ComputerPlayer.h"
-#include "ai/HumanPlayer.h"
+#include "game/ComputerPlayer.h"
+#include "game/HumanPlayer.h"
 #include "rules/Perft.h"
 
 #include <cstdio>

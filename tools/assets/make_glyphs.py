@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-"""Writes src/render/MoveGlyphs.cpp, the bitmaps of the move-list characters.
+"""Writes src/ui/MoveGlyphs.cpp, the bitmaps of the move-list characters.
 
-    /usr/bin/python3 tools/assets/make_glyphs.py [--out src/render/MoveGlyphs.cpp]
+    /usr/bin/python3 tools/assets/make_glyphs.py [--out src/ui/MoveGlyphs.cpp]
 
 The glyphs are copied from the 12-pixel face of WenQuanYi Bitmap Song (Debian package
 xfonts-wqy, file wenquanyi_9pt.pcf), a hand-drawn bitmap font, so every character stays
@@ -99,7 +99,7 @@ def render(font):
         % (font.pixel_size, font.family),
         "// (xfonts-wqy, GPL 2 with the font embedding exception, see NOTICE). Do not edit: run",
         "// /usr/bin/python3 tools/assets/make_glyphs.py to rebuild it.",
-        "#include \"render/InfoPanel.h\"",
+        "#include \"ui/InfoPanel.h\"",
         "",
         "// 12 rows of 2 bytes per glyph, bottom row first, MSB the leftmost pixel.",
         "const unsigned char moveGlyphs[GlyphCount][24] = {",
@@ -123,7 +123,7 @@ def render(font):
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--out", default=os.path.join(here, "..", "..", "src", "render",
+    parser.add_argument("--out", default=os.path.join(here, "..", "..", "src", "ui",
                                                       "MoveGlyphs.cpp"))
     parser.add_argument("--font", default=FONT)
     args = parser.parse_args()

@@ -6,7 +6,7 @@
 Writes board.png (the board at twice its size), pieces.png (the fourteen engravings and
 the wall band), scene.png (the opening position seen obliquely from Red's end, pieces as
 discs with their walls) and glyphs.png (the 35 move-list glyphs blown up, and a few moves
-spelled with them at their real size). Reads data/gfx/*.TGA and src/render/MoveGlyphs.cpp.
+spelled with them at their real size). Reads data/gfx/*.TGA and src/ui/MoveGlyphs.cpp.
 """
 
 import argparse
@@ -146,7 +146,7 @@ def main():
     strip.save(os.path.join(args.out, "pieces.png"))
 
     scene(board, faces, wall).save(os.path.join(args.out, "scene.png"))
-    glyph_sheet(read_glyphs(os.path.join(ROOT, "src", "render", "MoveGlyphs.cpp"))).save(
+    glyph_sheet(read_glyphs(os.path.join(ROOT, "src", "ui", "MoveGlyphs.cpp"))).save(
         os.path.join(args.out, "glyphs.png"))
     print("previews in", args.out)
 

@@ -1,7 +1,7 @@
 #include "UciEngine.h"
 
 #include "BenchSuite.h"
-#include "ai/ComputerPlayer.h"
+#include "game/ComputerPlayer.h"
 #include "rules/Fen.h"
 #include "rules/Perft.h"
 

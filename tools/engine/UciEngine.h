@@ -2,9 +2,9 @@
 // text protocol in the style of the UCI engines for Xiangqi.
 #pragma once
 
-#include "ai/ComputerPlayer.h"
-#include "rules/Game.h"
-#include "rules/GameListener.h"
+#include "game/ComputerPlayer.h"
+#include "game/Game.h"
+#include "game/GameListener.h"
 
 #include <cstdio>
 #include <memory>

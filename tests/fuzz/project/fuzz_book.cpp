@@ -2,8 +2,8 @@
 // then a few positions are looked up with either side to move. Whatever the records say, a
 // move handed over must be one the rules accept in that position.
 #include "ai/OpeningBook.h"
+#include "game/Game.h"
 #include "rules/Fen.h"
-#include "rules/Game.h"
 
 #include <cstdio>
 #include <cstdlib>

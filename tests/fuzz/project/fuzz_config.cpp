@@ -6,7 +6,7 @@
 // line up to its "="; and reading the rewritten file gives the same settings again (those the file
 // holds).
 #include "FuzzSupport.h"
-#include "app/Settings.h"
+#include "config/Settings.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -5,7 +5,7 @@
 // take nothing of the mover's own side and never a king; a board that agrees with its
 // pieces; and whatever was loaded saves and loads back to the same record.
 #include "FuzzSupport.h"
-#include "rules/Game.h"
+#include "game/Game.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -2,8 +2,8 @@
 // win or by the move limit, with the sanitizers watching. After every move the position is
 // checked: every piece where its rules allow, the grid and the pieces agreeing, the mover's
 // king safe and the kings not facing. Any fault prints a message and fails the run.
-#include "ai/ComputerPlayer.h"
-#include "rules/Game.h"
+#include "game/ComputerPlayer.h"
+#include "game/Game.h"
 #include "rules/Perft.h"
 
 #include <cstdio>

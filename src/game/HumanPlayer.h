@@ -1,7 +1,7 @@
 // The human player: hands over the move the user picked with the mouse.
 #pragma once
 
-#include "rules/Player.h"
+#include "game/Player.h"
 
 class HumanPlayer : public Player {
   public:

@@ -1,5 +1,5 @@
 // The twelve settings: their keys, defaults and accepted values.
-#include "app/Settings.h"
+#include "config/Settings.h"
 
 #include <cerrno>
 #include <climits>

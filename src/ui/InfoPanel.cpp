@@ -1,12 +1,12 @@
 // The "Game Info" panel: move total and the last moves in traditional Chinese notation.
-#include "render/InfoPanel.h"
+#include "ui/InfoPanel.h"
 
 #include "app/ChessApp.h"
-#include "app/Settings.h"
-#include "app/Text.h"
-#include "rules/Game.h"
+#include "config/Settings.h"
+#include "game/Game.h"
+#include "render/ShadedBox.h"
+#include "render/Text.h"
 #include "ui/MenuTree.h"
-#include "ui/ShadedBox.h"
 
 #include <GL/freeglut.h>
 #include <cstdio>

@@ -1,8 +1,8 @@
-#include "rules/Game.h"
+#include "game/Game.h"
 
-#include "ai/ComputerPlayer.h"
-#include "ai/HumanPlayer.h"
 #include "ai/OpeningBook.h"
+#include "game/ComputerPlayer.h"
+#include "game/HumanPlayer.h"
 
 Game::Game(GameListener* listener_)
     : Board(), listener(listener_), book(nullptr), humanPlayer(nullptr), computerPlayer(nullptr),

@@ -1,8 +1,8 @@
 // Saved games: the moves of the record as four-character words (from-file letter A..I,
 // from-rank digit, to-file letter, to-rank digit), a tab after Red's moves and a line break
 // after Blue's.
-#include "ai/ComputerPlayer.h"
-#include "rules/Game.h"
+#include "game/ComputerPlayer.h"
+#include "game/Game.h"
 
 #include <cerrno>
 #include <climits>

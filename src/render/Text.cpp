@@ -1,4 +1,4 @@
-#include "app/Text.h"
+#include "render/Text.h"
 
 #include <GL/freeglut.h>
 

@@ -1,13 +1,13 @@
 // The title: the camera flies down onto the board while a box with the program's name fades
 // in and out over the window's centre.
-#include "render/TitleSequence.h"
+#include "app/TitleSequence.h"
 
 #include "app/ChessApp.h"
 #include "app/GlutWindow.h"
-#include "app/Settings.h"
-#include "app/Text.h"
+#include "config/Settings.h"
 #include "render/Camera.h"
-#include "ui/ShadedBox.h"
+#include "render/ShadedBox.h"
+#include "render/Text.h"
 
 #include <GL/freeglut.h>
 #include <cstdio>

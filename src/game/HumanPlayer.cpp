@@ -1,6 +1,6 @@
-#include "ai/HumanPlayer.h"
+#include "game/HumanPlayer.h"
 
-#include "rules/Game.h"
+#include "game/Game.h"
 
 HumanPlayer::HumanPlayer(Game* game_) : Player(HumanKind, game_) {}
 

@@ -1,7 +1,7 @@
 // The computer player: opening book first, then iterative-deepening alpha-beta search.
 #pragma once
 
-#include "rules/Player.h"
+#include "game/Player.h"
 #include "rules/Types.h"
 
 struct ScoredMove {

@@ -1,9 +1,9 @@
 // The one game: the board plus the players, the opening book and the flags of a running game.
 #pragma once
 
+#include "game/GameListener.h"
+#include "game/Player.h"
 #include "rules/Board.h"
-#include "rules/GameListener.h"
-#include "rules/Player.h"
 
 class OpeningBook;
 class HumanPlayer;

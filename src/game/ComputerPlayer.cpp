@@ -2,10 +2,10 @@
 // iterative-deepening alpha-beta search in negamax form on the live game, with the previous
 // iteration's line searched first, history-ordered quiet moves, captures ordered by victim
 // and attacker, a check extension and a capture-only quiescence search.
-#include "ai/ComputerPlayer.h"
+#include "game/ComputerPlayer.h"
 
 #include "ai/OpeningBook.h"
-#include "rules/Game.h"
+#include "game/Game.h"
 
 #include <cstdio>
 #include <cstring>
