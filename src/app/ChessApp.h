@@ -1,4 +1,6 @@
 // The application: owns the game, the scene and the widgets, and receives every event.
+// Events, the game's listener and board commands are in ChessApp.cpp; drawing a frame (reshape,
+// display and the drawing passes that picking reuses) is in ChessAppFrame.cpp.
 #pragma once
 
 #include "app/GlutWindow.h"
@@ -68,7 +70,7 @@ class ChessApp : public GlutWindow, public GameListener {
 
     [[noreturn]] void quit();
 
-    // Window events.
+    // Window events (display and reshape in ChessAppFrame.cpp).
     void display() override;
     void reshape(int width, int height) override;
     void idle() override;
@@ -96,7 +98,7 @@ class ChessApp : public GlutWindow, public GameListener {
     void runBoardCommand(DeferredCommand command);
     void executeBoardCommand(DeferredCommand command);
 
-    // Frame drawing; picking reuses the projection and the named drawing passes.
+    // Frame drawing (ChessAppFrame.cpp); picking reuses the projection and the named passes.
     void applyPerspective();
     void beginOverlay();
     void endOverlay();

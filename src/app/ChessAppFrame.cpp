@@ -1,4 +1,5 @@
-// Drawing one frame: projection, camera, light, reflection, board, pieces, markers, overlay.
+// ChessApp's frame drawing: projection, camera, light, reflection, board, pieces, markers,
+// overlay. The rest of ChessApp is in ChessApp.cpp.
 #include "app/ChessApp.h"
 
 #include "app/Picker.h"

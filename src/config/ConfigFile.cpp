@@ -6,7 +6,7 @@
 // and replaces only the value of each line whose key the table holds, so comments, blank
 // lines, spacing and line order survive. It writes a new file beside the old one and renames
 // it over the old one, so that the configuration is either the old or the new one, never lost.
-#include "config/Settings.h"
+#include "config/ConfigFile.h"
 
 #include <cstdio>
 #include <cstring>

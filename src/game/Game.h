@@ -39,7 +39,7 @@ class Game : public Board {
     void back();
     void forward();
 
-    // Saved games: four-character move words.
+    // Saved games: four-character move words (SavedGame.cpp, with the file format).
     bool saveGame(const char* path);
     bool loadGame(const char* path);
 };

@@ -1,3 +1,4 @@
+// Game::saveGame and Game::loadGame, kept apart from the game's flow in Game.cpp.
 // Saved games: the moves of the record as four-character words (from-file letter A..I,
 // from-rank digit, to-file letter, to-rank digit), a tab after Red's moves and a line break
 // after Blue's.

@@ -8,7 +8,8 @@ class ChessApp;
 
 constexpr int GlyphCount = 35;
 constexpr int GlyphAdvance = 12;
-// 35 bitmaps of 16 x 12 pixels: 12 rows of 2 bytes, bottom row first, MSB leftmost.
+// 35 bitmaps of 16 x 12 pixels: 12 rows of 2 bytes, bottom row first, MSB leftmost. The table
+// is generated into MoveGlyphs.cpp by tools/assets/make_glyphs.py.
 extern const unsigned char moveGlyphs[GlyphCount][24];
 
 class InfoPanel : public MenuItem, public MenuReceiver {
