@@ -13,7 +13,6 @@
 #include "game/ComputerPlayer.h"
 #include "game/Game.h"
 #include "render/Camera.h"
-#include "render/Texture.h"
 #include "rules/Fen.h"
 
 #include <GL/freeglut.h>
@@ -120,8 +119,6 @@ int main(int argc, char** argv) {
     settings->bluePlayer = 1;
     settings->maxDepth = level;
     settings->bookMove = false;
-    gLinearMapping = settings->linearMapping;
-    gTextureBorder = settings->textureBorder;
     char name[] = "";
     char* glutArgv[] = {name, nullptr};
     initGlut(1, glutArgv, GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL);

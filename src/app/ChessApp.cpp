@@ -56,16 +56,17 @@ ChessApp::ChessApp(Settings* settings_)
 
     camera = new Camera();
 
+    const TextureOptions textureOptions{settings->linearMapping, settings->textureBorder};
     {
         TgaImage image("gfx/board.TGA");
-        boardModel = new BoardModel(image);
+        boardModel = new BoardModel(image, textureOptions);
     }
     boardModel->useTexture = settings->boardTexture;
     boardModel->visible = true;
 
     {
         TgaImage image("gfx/piecetex.TGA");
-        pieceTexture = new PowerOfTwoTexture(image);
+        pieceTexture = new PowerOfTwoTexture(image, textureOptions);
     }
     for (int side = 0; side < 2; ++side) {
         for (int type = 0; type < 7; ++type) {
@@ -73,7 +74,7 @@ ChessApp::ChessApp(Settings* settings_)
             std::snprintf(path, sizeof path, side == Red ? "gfx/red%d.TGA" : "gfx/blue%d.TGA",
                           type);
             TgaImage image(path);
-            sideTextures[side][type] = new PowerOfTwoTexture(image);
+            sideTextures[side][type] = new PowerOfTwoTexture(image, textureOptions);
         }
     }
 

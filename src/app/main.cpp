@@ -2,7 +2,6 @@
 #include "app/ChessApp.h"
 #include "app/GlutWindow.h"
 #include "config/Settings.h"
-#include "render/Texture.h"
 
 #include <GL/freeglut.h>
 #include <cstdio>
@@ -18,8 +17,6 @@ int main(int, char**) {
 
     Settings* settings = new Settings();
     settings->load();
-    gLinearMapping = settings->linearMapping;
-    gTextureBorder = settings->textureBorder;
 
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {

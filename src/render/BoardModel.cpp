@@ -3,8 +3,8 @@
 #include "render/Texture.h"
 #include "render/TgaImage.h"
 
-BoardModel::BoardModel(const Image& image)
-    : picture(new TiledTexture(image)), displayList(0), useTexture(false) {}
+BoardModel::BoardModel(const Image& image, TextureOptions options)
+    : picture(new TiledTexture(image, options)), displayList(0), useTexture(false) {}
 
 BoardModel::~BoardModel() {
     if (displayList) glDeleteLists(displayList, 1);

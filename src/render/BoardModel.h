@@ -7,6 +7,7 @@
 
 class Image;
 class TiledTexture;
+struct TextureOptions;
 
 // 512 board units make one world unit; the board is (0, 0)-(462, 512) in board units.
 constexpr int BoardUnitsPerWorldUnit = 512;
@@ -19,7 +20,7 @@ class BoardModel : public Model {
     GLuint displayList; // the plain board, compiled at its first draw
     bool useTexture;
 
-    explicit BoardModel(const Image& image);
+    BoardModel(const Image& image, TextureOptions options);
     ~BoardModel() override;
     BoardModel(const BoardModel&) = delete;
     BoardModel& operator=(const BoardModel&) = delete;

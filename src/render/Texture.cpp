@@ -6,9 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-bool gLinearMapping = true;
-bool gTextureBorder = false;
-
 int roundUpTextureSize(int n) {
     int size = 64;
     while (size < n) size *= 2;
@@ -21,13 +18,13 @@ int roundUpTextureSize(int n) {
 
 namespace {
 
-GLint filterMode() {
-    return gLinearMapping ? GL_LINEAR : GL_NEAREST;
+GLint filterMode(TextureOptions options) {
+    return options.linearMapping ? GL_LINEAR : GL_NEAREST;
 }
 
 } // namespace
 
-TiledTexture::TiledTexture(const Image& image)
+TiledTexture::TiledTexture(const Image& image, TextureOptions options)
     : width(image.width), height(image.height), format(image.format), pixelType(image.pixelType) {
     if (image.empty() || width <= 0 || height <= 0) return;
     const int bpp = image.bytesPerPixel;
@@ -53,7 +50,7 @@ TiledTexture::TiledTexture(const Image& image)
             const unsigned char* source =
                 image.pixels + size_t(i) * tileSize * rowBytes + size_t(j) * tileSize * bpp;
 
-            if (!gTextureBorder) {
+            if (!options.border) {
                 // Rows of tileSize pixels from the buffer's start.
                 for (int r = 0; r < th; ++r)
                     std::memcpy(buffer + size_t(r) * tileSize * bpp, source + r * rowBytes,
@@ -79,14 +76,14 @@ TiledTexture::TiledTexture(const Image& image)
             glGenTextures(1, &tileNames[n]);
             glBindTexture(GL_TEXTURE_2D, tileNames[n]);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filterMode());
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filterMode());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filterMode(options));
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filterMode(options));
             // Clamped to the edge texels, not to the border colour: with linear filtering,
             // GL_CLAMP blends each tile's outer texels with the (black) border colour, which
             // shows as a dark seam where tiles meet on renderers that drop texture borders.
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            if (gTextureBorder)
+            if (options.border)
                 glTexImage2D(GL_TEXTURE_2D, 0, format, side, side, 1, format, pixelType, buffer);
             else
                 glTexImage2D(GL_TEXTURE_2D, 0, format, tileSize, tileSize, 0, format, pixelType,
@@ -141,7 +138,7 @@ void TiledTexture::draw(int x, int y, int sx0, int sy0, int sx1, int sy1) {
     glDisable(GL_TEXTURE_2D);
 }
 
-PowerOfTwoTexture::PowerOfTwoTexture(const Image& image)
+PowerOfTwoTexture::PowerOfTwoTexture(const Image& image, TextureOptions options)
     : format(image.format), pixelType(image.pixelType) {
     if (image.empty() || image.width <= 0 || image.height <= 0) return;
     width = roundUpTextureSize(image.width);
@@ -155,8 +152,8 @@ PowerOfTwoTexture::PowerOfTwoTexture(const Image& image)
 
     glGenTextures(1, &textureName);
     glBindTexture(GL_TEXTURE_2D, textureName);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filterMode());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filterMode());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filterMode(options));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filterMode(options));
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, format, width, height, 0, format, pixelType, pixels);
 }

@@ -5,9 +5,12 @@
 
 class Image;
 
-// Texture options, copied from the settings once at start-up.
-extern bool gLinearMapping;
-extern bool gTextureBorder;
+// How textures are made: the "Linear mapping" and "Texture border" settings, read once when
+// the application makes its textures (a change in the menu shows at the next start).
+struct TextureOptions {
+    bool linearMapping = true; // linear filtering, else nearest texel
+    bool border = false;       // tiles carry a one-texel border copied from their edges
+};
 
 // The smallest of 64, 128, 256, ... that is at least n.
 int roundUpTextureSize(int n);
@@ -39,7 +42,7 @@ class TiledTexture : public Texture {
     int tileColumns = 0;
     int tileRows = 0;
 
-    explicit TiledTexture(const Image& image);
+    explicit TiledTexture(const Image& image, TextureOptions options = {});
     ~TiledTexture() override;
     TiledTexture(const TiledTexture&) = delete;
     TiledTexture& operator=(const TiledTexture&) = delete;
@@ -59,7 +62,7 @@ class PowerOfTwoTexture : public Texture {
     unsigned char* pixels = nullptr;
     GLuint textureName = 0;
 
-    explicit PowerOfTwoTexture(const Image& image);
+    explicit PowerOfTwoTexture(const Image& image, TextureOptions options = {});
     ~PowerOfTwoTexture() override;
     PowerOfTwoTexture(const PowerOfTwoTexture&) = delete;
     PowerOfTwoTexture& operator=(const PowerOfTwoTexture&) = delete;

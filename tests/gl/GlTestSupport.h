@@ -10,7 +10,6 @@
 #include "render/Camera.h"
 #include "render/Model.h"
 #include "render/PieceModel.h"
-#include "render/Texture.h"
 #include "render/TgaImage.h"
 
 #include <GL/freeglut.h>
@@ -155,16 +154,3 @@ inline Rgba readPixel(int x, int y) {
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
     return Rgba{p[0], p[1], p[2], p[3]};
 }
-
-// Sets the texture options for one test and puts them back afterwards.
-struct TextureOptions {
-    bool linear, border;
-    TextureOptions(bool linear_, bool border_) : linear(gLinearMapping), border(gTextureBorder) {
-        gLinearMapping = linear_;
-        gTextureBorder = border_;
-    }
-    ~TextureOptions() {
-        gLinearMapping = linear;
-        gTextureBorder = border;
-    }
-};

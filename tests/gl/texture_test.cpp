@@ -292,9 +292,8 @@ TEST(Textures, TilesShowThePictureAcrossTheirSeams) {
     // Drawn one texel per pixel with nearest filtering, a region across the tile corner must
     // come back exactly as the picture, with and without the tile border.
     for (bool border : {false, true}) {
-        TextureOptions options(false, border);
         MemoryImage board(462, 512, 3, boardValue);
-        TiledTexture texture(board);
+        TiledTexture texture(board, TextureOptions{false, border});
         ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "border " << border;
 
         const int sx0 = 200, sy0 = 190, size = 120; // spans columns and rows of two tiles
@@ -314,9 +313,8 @@ TEST(Textures, LinearFilteringShowsNoSeamWhereTilesMeet) {
     // A plain white picture, magnified four times around the corner where the four tiles
     // meet, must stay white: the edge texels must not be blended with any border colour.
     for (bool border : {false, true}) {
-        TextureOptions options(true, border);
         MemoryImage white(462, 512, 3, [](int, int, int) { return (unsigned char)255; });
-        TiledTexture texture(white);
+        TiledTexture texture(white, TextureOptions{true, border});
 
         // Texels 240..272 in both directions: across both seams.
         const std::vector<unsigned char> shown = drawnRegion(texture, 240, 240, 32, 4);
