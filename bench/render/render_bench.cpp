@@ -8,6 +8,7 @@
 #include "BenchSuite.h"
 #include "app/ChessApp.h"
 #include "app/GlutWindow.h"
+#include "app/Startup.h"
 #include "app/TitleSequence.h"
 #include "config/Settings.h"
 #include "game/ComputerPlayer.h"
@@ -119,12 +120,8 @@ int main(int argc, char** argv) {
     settings->bluePlayer = 1;
     settings->maxDepth = level;
     settings->bookMove = false;
-    char name[] = "";
-    char* glutArgv[] = {name, nullptr};
-    initGlut(1, glutArgv, GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL);
-    createWindow("Tabbin's Chinese Chess (OpenGL Edition) v1.00", WindowWidth, WindowHeight,
-                 centredPosition(glutGet(GLUT_SCREEN_WIDTH), WindowWidth),
-                 centredPosition(glutGet(GLUT_SCREEN_HEIGHT), WindowHeight));
+    settings->fullScreen = false; // frames are timed at the window's own size
+    openProgramWindow(*settings);
     BenchApp* app = new BenchApp(settings);
     setCurrentWindow(app);
     while (!app->firstFrameDone) {

@@ -1,19 +1,15 @@
 // Program entry: settings, window, the application object, then the GLUT loop.
 #include "app/ChessApp.h"
 #include "app/GlutWindow.h"
+#include "app/Startup.h"
 #include "config/Settings.h"
 
-#include <GL/freeglut.h>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
 int main(int, char**) {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-
-    char title[256];
-    std::snprintf(title, sizeof title, "Tabbin's Chinese Chess (OpenGL Edition) v%1.2f",
-                  ProgramVersion);
 
     Settings* settings = new Settings();
     settings->load();
@@ -23,16 +19,7 @@ int main(int, char**) {
         std::fprintf(stderr, "quendar: no graphical display (DISPLAY is not set)\n");
         return 1;
     }
-
-    // GLUT gets only an empty program name, never the process's own command line.
-    char emptyName[] = "";
-    char* glutArgv[] = {emptyName, nullptr};
-    initGlut(1, glutArgv, GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL);
-
-    int x = centredPosition(glutGet(GLUT_SCREEN_WIDTH), WindowWidth);
-    int y = centredPosition(glutGet(GLUT_SCREEN_HEIGHT), WindowHeight);
-    createWindow(title, WindowWidth, WindowHeight, x, y);
-    if (settings->fullScreen) enterFullScreen();
+    openProgramWindow(*settings);
 
     // The application compiles display lists and uploads textures: it needs the window.
     ChessApp* app = new ChessApp(settings);
