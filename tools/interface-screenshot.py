@@ -8,12 +8,10 @@ Usage: scripts/with-xvfb.sh /usr/bin/python3 tools/interface-screenshot.py \\
 
 import os
 import sys
-import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "pylib"))
 
-from controls_test import Menu  # noqa: E402
-from quendar_e2e import TWO_HUMANS, Quendar  # noqa: E402
+from quendar_window import TWO_HUMANS, Menu, Quendar  # noqa: E402
 
 OPENING = [((7, 7), (4, 7)), ((7, 0), (6, 2)), ((7, 9), (6, 7)), ((8, 0), (7, 0)),
            ((8, 9), (7, 9)), ((1, 2), (1, 6)), ((1, 9), (2, 7)), ((1, 0), (2, 2))]
@@ -27,9 +25,11 @@ def main():
         for piece, target in OPENING:
             game.move(piece, target)
             game.settle()
+        before = game.screenshot()
         Menu(game).click("Main Menu", "Game", "Camera")
         game.move_mouse(70, 120)  # resting on "Level: 4"
-        time.sleep(0.5)
+        game.wait_for_change(before, what="the menu to open")
+        game.settle()
         game.screenshot().save(out)
     finally:
         game.close()

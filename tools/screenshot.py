@@ -6,8 +6,8 @@ import os
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from quendar_e2e import Quendar, changed_squares, piece_pixel, square_pixel  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "pylib"))
+from quendar_window import Quendar, changed_squares, piece_pixel, square_pixel  # noqa: E402
 
 CONFIG = """; settings for the screenshot
 RedPlayer = 0
@@ -30,10 +30,11 @@ def main(binary, rundir, out):
             shot = game.settle()
             if changed_squares(start, shot) - {(1, 7), (4, 7)}:
                 break
+        before = game.screenshot()
         game.click(*piece_pixel(7, 9))  # Red's right horse, held
-        time.sleep(0.3)
+        game.wait_for_change(before, {(7, 9)}, "the horse to be picked up")
         game.move_mouse(*square_pixel(6, 7))
-        time.sleep(0.5)
+        game.settle()
         game.screenshot().save(out)
     finally:
         game.close()

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr double FieldOfView = 40.0;
 constexpr double NearPlane = 0.1;
 constexpr double FarPlane = 20.0;
 // Half a square in piece units.

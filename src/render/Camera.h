@@ -12,6 +12,9 @@ struct CameraPose {
     Vec3 up;
 };
 
+// Vertical field of view of the perspective projection, in degrees.
+constexpr double FieldOfView = 40.0;
+
 enum CameraKind : int { NormalRed = 0, NormalBlue = 1, TopRed = 2, TopBlue = 3 };
 
 extern const CameraPose cameraViews[4];

@@ -9,10 +9,10 @@ import shutil
 import stat
 import subprocess
 import tempfile
-import time
 
-from quendar_e2e import (HEIGHT, TWO_HUMANS, WIDTH, Quendar, changed_squares, run,
-                         run_tests, status_strip)
+from quendar_e2e import (BACK_BUTTON, FORWARD_BUTTON, GAME_INFO_TITLE, PLAY_BUTTON,
+                         TWO_HUMANS, Menu, Quendar, QuendarTestCase, changed_squares, main, run,
+                         stays, status_strip, wait_for)
 
 FULL_CONFIG = """; Quendar settings
 RedPlayer = 0
@@ -29,63 +29,30 @@ LinearMapping = yes
 TextureBorder = no
 """
 
-# The menu, as the game builds it: (label, children).
-MENU = ("Main Menu", [
-    ("File", [("New", []), ("Open", []), ("Save", []), ("Save as", []), ("Quit", [])]),
-    ("Game", [("Red", []), ("Blue", []), ("Level", []), ("Book move", [])]),
-    ("Camera", [("Normal Red", []), ("Normal Blue", []), ("Top Red", []), ("Top Blue", [])]),
-    ("Display", [("Full screen", []), ("Board texture", []), ("Mirror effect", []),
-                 ("Slide piece", []), ("Game info", []),
-                 ("Advanced settings", [("Linear mapping", []), ("Texture border", [])])]),
-    ("Help", []),
-])
-
-PLAY_BUTTON = (530, 35)
-BACK_BUTTON = (570, 35)
-FORWARD_BUTTON = (610, 35)
-GAME_INFO_TITLE = (540, 80)
+def file_bytes(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except OSError:
+        return None
 
 
-class Menu:
-    """Clicks menu rows by their labels, keeping track of which sub-lists are open, as the
-    game lays them out: rows of 20 pixels from 10 pixels below the top, 12 pixels of indent
-    per level."""
+def wait_for_window_drawn(window):
+    """Waits until a window's pixels are the same in two screenshots in a row."""
+    last = [None]
 
-    def __init__(self, game):
-        self.game = game
-        self.open = set()
+    def still():
+        shot = subprocess.run(["xwd", "-id", window, "-silent"], capture_output=True).stdout
+        same = shot == last[0]
+        last[0] = shot
+        return same and shot
 
-    def _rows(self):
-        rows = []
-
-        def walk(item, depth):
-            rows.append((item[0], depth))
-            if item[0] in self.open:
-                for child in item[1]:
-                    walk(child, depth + 1)
-
-        walk(MENU, 0)
-        return rows
-
-    def click(self, *labels):
-        for label in labels:
-            for index, (name, depth) in enumerate(self._rows()):
-                if name == label:
-                    self.game.click(10 + 12 * depth + 20, 20 + 20 * index)
-                    time.sleep(0.3)
-                    break
-            else:
-                raise AssertionError("menu row %r is not visible" % label)
-            if label in self.open:
-                self.open.discard(label)
-            elif any(label == item[0] and item[1] for item in _all_items(MENU)):
-                self.open.add(label)
+    wait_for(still, "the window to be drawn")
 
 
-def _all_items(item):
-    yield item
-    for child in item[1]:
-        yield from _all_items(child)
+def window_exists(window):
+    return subprocess.run(["xdotool", "getwindowname", window],
+                          capture_output=True).returncode == 0
 
 
 def config_value(game, key):
@@ -93,15 +60,6 @@ def config_value(game, key):
         if line.split("=")[0].strip() == key:
             return line.split("=", 1)[1].strip()
     return None
-
-
-def wait_for(predicate, what, timeout=10):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if predicate():
-            return
-        time.sleep(0.1)
-    raise AssertionError("timed out waiting for " + what)
 
 
 def has_text(strip):
@@ -145,10 +103,13 @@ class StandInPath:
     def chooser(self, answer_file, log_file):
         # Logs each call's arguments on one line, then prints the prepared answer; an empty
         # answer is a cancel (exit status 1).
+        # The answer is read before the call is logged, so a test may prepare the next answer
+        # as soon as it sees the log line.
         install_program(self.dir, "zenity",
+                        'answer=$(/bin/cat "%s")\n'
                         'printf "%%s|" "$@" >> "%s"; echo >> "%s"\n'
-                        '[ -s "%s" ] || exit 1\n/bin/cat "%s"'
-                        % (log_file, log_file, answer_file, answer_file))
+                        '[ -n "$answer" ] || exit 1\nprintf "%%s\\n" "$answer"'
+                        % (answer_file, log_file, log_file))
 
     def close(self):
         shutil.rmtree(self.dir, ignore_errors=True)
@@ -188,10 +149,10 @@ def test_game_info_toggle_is_saved(binary, rundir):
         shown = game.screenshot()
         game.click(*GAME_INFO_TITLE)
         wait_for(lambda: config_value(game, "GameInfo") == "no", "GameInfo = no")
-        hidden = game.screenshot()
         # The box under the title is gone.
         box = (515, 100, 625, 300)
-        assert shown.crop(box).tobytes() != hidden.crop(box).tobytes()
+        wait_for(lambda: shown.crop(box).tobytes() != game.screenshot().crop(box).tobytes(),
+                 "the panel's box to go")
         menu = Menu(game)
         menu.click("Main Menu", "Display", "Game info")
         wait_for(lambda: config_value(game, "GameInfo") == "yes", "GameInfo = yes")
@@ -208,7 +169,6 @@ def test_blue_switched_to_human_and_both_sides_played(binary, rundir):
         wait_for(lambda: config_value(game, "BluePlayer") == "0", "BluePlayer = 0")
         menu.click("Main Menu")  # close the menu again
         game.click(*PLAY_BUTTON)  # the switch paused the game
-        time.sleep(0.3)
         game.move((1, 7), (4, 7))
         after_red = game.settle()
         assert changed_squares(start, after_red) == {(1, 7), (4, 7)}
@@ -238,16 +198,13 @@ def test_save_back_forward_new_open_and_continue(binary, rundir):
         open(answer, "w").close()
         menu = Menu(game)
         menu.click("Main Menu", "File", "Save")
+        # The stand-in logs its call after it has read the (empty) answer.
         wait_for(lambda: os.path.exists(log), "the chooser")
-        time.sleep(0.5)  # let the cancelled chooser finish before preparing the next answer
         with open(answer, "w") as f:
             f.write(os.path.join(files, "first") + "\n")
         menu.click("Save")
         saved = os.path.join(files, "first.qdr")
-        wait_for(lambda: os.path.exists(saved), "the saved file")
-        time.sleep(0.3)
-        with open(saved, "rb") as f:
-            assert f.read() == b"B7E7\tH0G2\n"
+        wait_for(lambda: file_bytes(saved) == b"B7E7\tH0G2\n", "the saved file")
         save_call = ("--file-selection|--save|--confirm-overwrite|"
                      "--file-filter=Quendar save file | *.qdr|")
         with open(log) as f:
@@ -296,23 +253,26 @@ def test_save_as_through_the_real_zenity(binary, rundir):
         game.move((1, 7), (4, 7))
         game.settle()
         Menu(game).click("Main Menu", "File", "Save as")
-        deadline = time.monotonic() + 20
-        chooser = None
-        while chooser is None and time.monotonic() < deadline:
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "zenity"],
-                                   capture_output=True, text=True).stdout.split()
-            chooser = found[0] if found else None
-            time.sleep(0.2)
-        assert chooser, "the file chooser did not appear"
-        time.sleep(1.0)
-        run(["xdotool", "windowfocus", "--sync", chooser])
-        run(["xdotool", "key", "--window", chooser, "ctrl+a"])
-        run(["xdotool", "type", "--delay", "20", os.path.join(files, "real game")])
-        time.sleep(0.3)
-        run(["xdotool", "key", "Return"])
+        chooser = wait_for(lambda: subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--class", "zenity"],
+            capture_output=True, text=True).stdout.split(), "the file chooser")[0]
         saved = os.path.join(files, "real game.qdr")
-        wait_for(lambda: os.path.exists(saved) and os.path.getsize(saved) == 5, "the saved file",
-                 timeout=20)
+        # The chooser takes keys only once GTK has set up its name field, which shows on no
+        # screenshot: type the name again while the chooser is still open and nothing came.
+        for attempt in range(5):
+            wait_for_window_drawn(chooser)
+            run(["xdotool", "windowfocus", "--sync", chooser])
+            run(["xdotool", "key", "--window", chooser, "ctrl+a"])
+            run(["xdotool", "type", "--delay", "20", os.path.join(files, "real game")])
+            run(["xdotool", "key", "Return"])
+            try:
+                wait_for(lambda: file_bytes(saved) == b"B7E7\t", "the saved file", timeout=8)
+                break
+            except AssertionError:
+                if not window_exists(chooser):
+                    raise
+        else:
+            raise AssertionError("the chooser never took the typed name")
         with open(saved, "rb") as f:
             assert f.read() == b"B7E7\t"
     finally:
@@ -334,13 +294,12 @@ def test_pause_stops_a_deep_search_at_once(binary, rundir):
         wait_for(lambda: (lambda s: has_text(s) and s.tobytes() != waiting.tobytes())(
             status_strip(game.screenshot())), "search progress")
         game.click(*PLAY_BUTTON)
-        time.sleep(0.5)
-        stopped = game.screenshot()
-        time.sleep(2.0)
-        later = game.screenshot()
-        assert status_strip(stopped).tobytes() == status_strip(later).tobytes(), \
-            "the search went on after Pause"
-        assert changed_squares(start, later) == set(), "the computer moved after Pause"
+        # Pause clears the status line; then nothing moves on it or on the board.
+        stopped = wait_for(lambda: (lambda s: s if not has_text(status_strip(s)) else None)(
+            game.screenshot()), "Pause to clear the status line")
+        stays(lambda: (lambda s: status_strip(s).tobytes() == status_strip(stopped).tobytes()
+                       and not changed_squares(start, s))(game.screenshot()), 2.0,
+              "the search went on after Pause")
         assert game.proc.poll() is None
     finally:
         game.close()
@@ -370,10 +329,7 @@ def test_board_commands_during_a_search_act_on_the_real_position(binary, rundir)
         wait_for_search(status_strip(moved))
         menu = Menu(game)
         menu.click("Main Menu", "File", "Save")
-        wait_for(lambda: os.path.exists(saved) and os.path.getsize(saved) > 0, "the saved file")
-        time.sleep(0.3)
-        with open(saved, "rb") as f:
-            assert f.read() == b"B7E7\t"
+        wait_for(lambda: file_bytes(saved) == b"B7E7\t", "the saved file")
         menu.click("Main Menu")
         paused = game.settle()
         assert changed_squares(start, paused) == {(1, 7), (4, 7)}
@@ -385,8 +341,8 @@ def test_board_commands_during_a_search_act_on_the_real_position(binary, rundir)
         game.click(*BACK_BUTTON)
         back = game.settle()
         assert changed_squares(start, back) == set()
-        time.sleep(2.0)
-        assert changed_squares(start, game.screenshot()) == set(), "a move was made while paused"
+        stays(lambda: changed_squares(start, game.screenshot()) == set(), 2.0,
+              "a move was made while paused")
     finally:
         game.close()
         bins.close()
@@ -437,8 +393,7 @@ def test_help_opens_the_user_guide(binary, rundir):
         wait_for(lambda: os.path.exists(record), "the opener")
         with open(record) as f:
             assert f.read().splitlines() == [os.path.realpath(game.workdir), "UserGuide.txt"]
-        time.sleep(0.5)
-        assert zombie_children(game.proc.pid) == []
+        wait_for(lambda: zombie_children(game.proc.pid) == [], "the opener to be reaped")
         assert game.proc.poll() is None
     finally:
         game.close()
@@ -453,11 +408,11 @@ def test_missing_desktop_programs_are_reported(binary, rundir):
         assert not has_text(status_strip(start))
         menu = Menu(game)
         menu.click("Main Menu", "File", "Open")
-        no_chooser = status_strip(game.screenshot())
-        assert has_text(no_chooser)
+        no_chooser = wait_for(lambda: (lambda s: s if has_text(s) else None)(
+            status_strip(game.screenshot())), "the message that no chooser is there")
         menu.click("Help")
-        no_opener = status_strip(game.screenshot())
-        assert has_text(no_opener) and no_opener.tobytes() != no_chooser.tobytes()
+        wait_for(lambda: (lambda s: has_text(s) and s.tobytes() != no_chooser.tobytes())(
+            status_strip(game.screenshot())), "the message that no opener is there")
         menu.click("Main Menu")
         assert changed_squares(start, game.settle()) == set()
         assert game.proc.poll() is None
@@ -466,16 +421,37 @@ def test_missing_desktop_programs_are_reported(binary, rundir):
         bins.close()
 
 
+class ControlsTest(QuendarTestCase):
+    def test_menu_options_reach_the_settings_and_the_screen(self):
+        test_menu_options_reach_the_settings_and_the_screen(self.binary, self.rundir)
+
+    def test_game_info_toggle_is_saved(self):
+        test_game_info_toggle_is_saved(self.binary, self.rundir)
+
+    def test_blue_switched_to_human_and_both_sides_played(self):
+        test_blue_switched_to_human_and_both_sides_played(self.binary, self.rundir)
+
+    def test_save_back_forward_new_open_and_continue(self):
+        test_save_back_forward_new_open_and_continue(self.binary, self.rundir)
+
+    def test_save_as_through_the_real_zenity(self):
+        test_save_as_through_the_real_zenity(self.binary, self.rundir)
+
+    def test_pause_stops_a_deep_search_at_once(self):
+        test_pause_stops_a_deep_search_at_once(self.binary, self.rundir)
+
+    def test_board_commands_during_a_search_act_on_the_real_position(self):
+        test_board_commands_during_a_search_act_on_the_real_position(self.binary, self.rundir)
+
+    def test_quit_saves_the_settings_and_ends(self):
+        test_quit_saves_the_settings_and_ends(self.binary, self.rundir)
+
+    def test_help_opens_the_user_guide(self):
+        test_help_opens_the_user_guide(self.binary, self.rundir)
+
+    def test_missing_desktop_programs_are_reported(self):
+        test_missing_desktop_programs_are_reported(self.binary, self.rundir)
+
+
 if __name__ == "__main__":
-    run_tests([
-        test_menu_options_reach_the_settings_and_the_screen,
-        test_game_info_toggle_is_saved,
-        test_blue_switched_to_human_and_both_sides_played,
-        test_save_back_forward_new_open_and_continue,
-        test_save_as_through_the_real_zenity,
-        test_pause_stops_a_deep_search_at_once,
-        test_board_commands_during_a_search_act_on_the_real_position,
-        test_quit_saves_the_settings_and_ends,
-        test_help_opens_the_user_guide,
-        test_missing_desktop_programs_are_reported,
-    ])
+    main()

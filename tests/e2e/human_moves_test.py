@@ -2,12 +2,11 @@
 
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from PIL import ImageChops
-from quendar_e2e import (TWO_HUMANS, Quendar, changed_squares, run_tests, square_pixel,
-                         status_strip)
+from quendar_e2e import (TWO_HUMANS, Quendar, QuendarTestCase, changed_squares, main,
+                         square_pixel, stays, status_strip)
 
 
 def test_two_humans_play_opening_moves(binary, rundir):
@@ -33,15 +32,14 @@ def test_pick_put_back(binary, rundir):
         start = game.start_game()
         for cancel in ("same square", "right button"):
             game.click_piece(2, 9)  # Red elephant
-            held = game.settle()
+            held = game.settle(since=start)
             assert (2, 9) in changed_squares(start, held), "the elephant was not picked up"
             if cancel == "same square":
                 game.click_piece(2, 9)
             else:
                 game.move_mouse(*square_pixel(4, 7))
-                time.sleep(0.1)
                 game.click(*square_pixel(4, 7), button=3)
-            after = game.settle()
+            after = game.settle(since=held)
             assert not changed_squares(start, after), "%s: %s changed" % (
                 cancel, sorted(changed_squares(start, after)))
         # The piece can still be moved afterwards.
@@ -64,7 +62,6 @@ def test_refused_loop_move_is_explained(binary, rundir):
                 shot = game.settle()
         strip_before = status_strip(shot)
         game.move(*red_out)
-        time.sleep(0.3)
         refused = game.settle()
         assert not changed_squares(shot, refused), \
             "the refused move changed %s" % sorted(changed_squares(shot, refused))
@@ -88,8 +85,8 @@ def test_capture_removes_the_taken_piece(binary, rundir):
         taken = game.settle()
         assert changed_squares(start, taken) == {(1, 7), (1, 0)}
         game.click_piece(1, 0)  # Blue to move: a press on Red's cannon picks nothing up
-        time.sleep(0.3)
-        assert not changed_squares(taken, game.settle())
+        stays(lambda: not changed_squares(taken, game.screenshot()), 1.0,
+              "a press on the other side's piece changed the board")
         game.move((0, 0), (1, 0))  # Blue's chariot takes the cannon back
         assert changed_squares(taken, game.settle()) == {(0, 0), (1, 0)}
     finally:
@@ -109,7 +106,22 @@ def test_q_quits_without_saving(binary, rundir):
         game.close()
 
 
+class HumanMovesTest(QuendarTestCase):
+    def test_two_humans_play_opening_moves(self):
+        test_two_humans_play_opening_moves(self.binary, self.rundir)
+
+    def test_pick_put_back(self):
+        test_pick_put_back(self.binary, self.rundir)
+
+    def test_refused_loop_move_is_explained(self):
+        test_refused_loop_move_is_explained(self.binary, self.rundir)
+
+    def test_capture_removes_the_taken_piece(self):
+        test_capture_removes_the_taken_piece(self.binary, self.rundir)
+
+    def test_q_quits_without_saving(self):
+        test_q_quits_without_saving(self.binary, self.rundir)
+
+
 if __name__ == "__main__":
-    run_tests([test_two_humans_play_opening_moves, test_pick_put_back,
-               test_refused_loop_move_is_explained, test_capture_removes_the_taken_piece,
-               test_q_quits_without_saving])
+    main()
