@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
 
     // 2. Frames of the opening position in the normal view.
     app->titleScreen->skip();
-    app->state = Normal;
+    app->state = InteractionState::Normal;
     app->camera->jumpTo(cameraViews[NormalRed]);
     app->reshape(WindowWidth, WindowHeight);
     for (int i = 0; i < 20; ++i) app->display(); // warm up

@@ -45,8 +45,8 @@ ChessApp::ChessApp(Settings* settings_)
       boardModel(nullptr), pieceModels(), targetMarker(nullptr), turnMarker(nullptr),
       statusLine(nullptr), menu(nullptr), playControls(nullptr), infoPanel(nullptr), sideTextures(),
       pieceTexture(nullptr), picker(nullptr), titleScreen(nullptr),
-      aspect(float(WindowWidth) / WindowHeight), state(TitleScreen), humanSide(-1),
-      selectedIndex(-1), windowWidth(WindowWidth), windowHeight(WindowHeight) {
+      aspect(float(WindowWidth) / WindowHeight), state(InteractionState::TitleScreen),
+      humanSide(-1), selectedIndex(-1), windowWidth(WindowWidth), windowHeight(WindowHeight) {
     game = new Game(this);
     game->players[Red] = settings->redPlayer == 1 ? static_cast<Player*>(game->computerPlayer)
                                                   : static_cast<Player*>(game->humanPlayer);
@@ -142,39 +142,40 @@ void ChessApp::idle() {
         executeBoardCommand(command);
     }
     // A piece picked up during the search had its targets made on a trial position.
-    if (computerTurn && state == Picking && !picker->refreshHeldPiece()) state = Normal;
+    if (computerTurn && state == InteractionState::Picking && !picker->refreshHeldPiece())
+        state = InteractionState::Normal;
     if (frameDeferred) {
         frameDeferred = false;
         postRedisplay();
     }
     // Nothing will ever take a move chosen for a game that has ended meanwhile.
-    if (state == MoveChosen && game->gameOver) dropChosenMove();
+    if (state == InteractionState::MoveChosen && game->gameOver) dropChosenMove();
 
     switch (state) {
-    case Normal:
+    case InteractionState::Normal:
         menu->tick();
         infoPanel->tick();
         postRedisplay();
         break;
-    case TitleScreen:
-        if (!titleScreen->advance()) state = Normal;
+    case InteractionState::TitleScreen:
+        if (!titleScreen->advance()) state = InteractionState::Normal;
         postRedisplay();
         break;
-    case Picking:
+    case InteractionState::Picking:
         postRedisplay();
         break;
-    case MoveChosen:
+    case InteractionState::MoveChosen:
         break;
     }
 }
 
 void ChessApp::mouse(int button, int buttonState, int x, int y) {
     switch (state) {
-    case TitleScreen:
+    case InteractionState::TitleScreen:
         titleScreen->skip();
-        state = Normal;
+        state = InteractionState::Normal;
         break;
-    case Normal: {
+    case InteractionState::Normal: {
         if (buttonState != GLUT_DOWN) return;
         const int overlayY = windowHeight - y;
         if (menu->click(button, GLUT_DOWN, x, overlayY) ||
@@ -184,32 +185,32 @@ void ChessApp::mouse(int button, int buttonState, int x, int y) {
             return;
         }
         if (humanSide == -1 || game->gameOver || game->paused) return;
-        state = Picking;
+        state = InteractionState::Picking;
         picker->click(button, GLUT_DOWN, x, y);
         break;
     }
-    case Picking:
+    case InteractionState::Picking:
         if (picker->click(button, buttonState, x, y))
-            state = MoveChosen;
+            state = InteractionState::MoveChosen;
         else if (selectedIndex == -1)
-            state = Normal;
+            state = InteractionState::Normal;
         break;
-    case MoveChosen:
+    case InteractionState::MoveChosen:
         break;
     }
 }
 
 void ChessApp::motion(int x, int y) {
-    if (state == Picking) picker->drag(x, y);
+    if (state == InteractionState::Picking) picker->drag(x, y);
 }
 
 void ChessApp::passiveMotion(int x, int y) {
-    if (state == Normal) {
+    if (state == InteractionState::Normal) {
         const int overlayY = windowHeight - y;
         if (menu->hover(x, overlayY) || playControls->hover(x, overlayY) ||
             infoPanel->hover(x, overlayY))
             postRedisplay();
-    } else if (state == Picking) {
+    } else if (state == InteractionState::Picking) {
         picker->hover(x, y);
     }
 }
@@ -251,14 +252,14 @@ bool ChessApp::performMove(int side, int pieceIndex, int toFile, int toRank) {
 
 void ChessApp::dropChosenMove() {
     selectedIndex = -1;
-    state = Normal;
+    state = InteractionState::Normal;
     postRedisplay();
 }
 
 // ---- The game's listener ----
 
 bool ChessApp::humanMove(int side) {
-    if (state != MoveChosen) {
+    if (state != InteractionState::MoveChosen) {
         humanSide = side; // from now on the picker takes pieces of this side
         return false;
     }
@@ -273,14 +274,14 @@ bool ChessApp::humanMove(int side) {
     }
     if (performMove(side, picker->heldIndex, picker->targetFile, picker->targetRank)) {
         postRedisplay();
-        state = Normal;
+        state = InteractionState::Normal;
         return true;
     }
     if (game->lastRefusal == 1)
         showMessage("Invalid move (you will be in checkmate after that move)");
     else if (game->lastRefusal == 2)
         showMessage("Invalid move (loop move)");
-    state = Normal;
+    state = InteractionState::Normal;
     return false;
 }
 

@@ -23,7 +23,7 @@ class PowerOfTwoTexture;
 class Picker;
 class TitleSequence;
 
-enum InteractionState { Normal, TitleScreen, Picking, MoveChosen };
+enum class InteractionState { Normal, TitleScreen, Picking, MoveChosen };
 
 // A game command that must wait until the computer's search has unwound.
 enum class DeferredCommand { None, NewGame, Open, Save, SaveAs, Back, Forward };

@@ -102,7 +102,7 @@ void ChessApp::display() {
 
     glDisable(GL_LIGHTING);
     beginOverlay();
-    if (state == TitleScreen) {
+    if (state == InteractionState::TitleScreen) {
         titleScreen->draw();
     } else {
         statusLine->draw();

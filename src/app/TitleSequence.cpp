@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr CameraPose StartPose = {{0, 0, 20}, {0, 0, 0}, {0, 1, 0}};
 constexpr CameraPose FlyInPose = {{0, 0, 1.5}, {0, 0, 0}, {0, 1, 0}};
 
 constexpr int FadeInEnd = 25;    // the box reaches its full alpha and the text appears
@@ -28,7 +27,7 @@ TitleSequence::TitleSequence(ChessApp* app_) : app(app_), phase(0), ticks(0) {}
 bool TitleSequence::advance() {
     switch (phase) {
     case 0:
-        app->camera->jumpTo(StartPose);
+        app->camera->jumpTo(TitleStartPose);
         app->camera->moveTo(FlyInPose);
         ticks = 0;
         phase = 1;

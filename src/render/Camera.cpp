@@ -13,9 +13,6 @@ const CameraPose cameraViews[4] = {
 
 namespace {
 
-// High above the board, where the title's fly-in starts.
-constexpr CameraPose TitleStartPose = {{0, 0, 20}, {0, 0, 0}, {0, 1, 0}};
-
 double safeAsin(double v) {
     return std::asin(std::clamp(v, -1.0, 1.0));
 }

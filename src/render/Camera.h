@@ -19,6 +19,9 @@ enum CameraKind : int { NormalRed = 0, NormalBlue = 1, TopRed = 2, TopBlue = 3 }
 
 extern const CameraPose cameraViews[4];
 
+// High above the board, where the title's fly-in starts; a new camera stands here.
+constexpr CameraPose TitleStartPose = {{0, 0, 20}, {0, 0, 0}, {0, 1, 0}};
+
 class Camera {
   public:
     static constexpr int TransitionSteps = 10;

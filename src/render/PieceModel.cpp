@@ -8,6 +8,15 @@
 
 GLuint gPieceLists = 0;
 
+namespace {
+
+// The angle between two corners of a disc: 2 pi / 16, rounded to the value the pieces have
+// always been drawn with (the exact quotient moves a few edge pixels).
+constexpr double SegmentAngle = 0.39269908125;
+static_assert(PieceSegments == 16, "SegmentAngle is a sixteenth of a turn");
+
+} // namespace
+
 void buildPieceGeometry() {
     if (gPieceLists) return;
     gPieceLists = glGenLists(2);
@@ -17,7 +26,7 @@ void buildPieceGeometry() {
     glNormal3f(0, 0, 1);
     glBegin(GL_POLYGON);
     for (int i = 0; i < PieceSegments; ++i) {
-        const double theta = i * 0.39269908125;
+        const double theta = i * SegmentAngle;
         const double c = std::cos(theta), s = std::sin(theta);
         glTexCoord2d((c + 1) / 2, (s + 1) / 2);
         glVertex3d(PieceRadius * c, PieceRadius * s, PieceHeight);

@@ -22,6 +22,29 @@ GLint filterMode(TextureOptions options) {
     return options.linearMapping ? GL_LINEAR : GL_NEAREST;
 }
 
+// Copies a block of tw x th pixels (rows rowBytes apart in the picture) into a tile buffer.
+// Without a border the rows are tileSize pixels long from the buffer's start. With one, the
+// buffer is a (tileSize + 2)-square image with the block at (1, 1) and a border copied from the
+// block's own outer pixels, so that filtering at a tile's edge does not reach the clamp colour.
+void copyTile(unsigned char* buffer, const unsigned char* source, size_t rowBytes, int tw, int th,
+              int bpp, int tileSize, bool border) {
+    if (!border) {
+        for (int r = 0; r < th; ++r)
+            std::memcpy(buffer + size_t(r) * tileSize * bpp, source + r * rowBytes,
+                        size_t(tw) * bpp);
+        return;
+    }
+    const int side = tileSize + 2;
+    auto at = [&](int row, int column) { return buffer + (size_t(row) * side + column) * bpp; };
+    for (int r = 0; r < th; ++r) std::memcpy(at(r + 1, 1), source + r * rowBytes, size_t(tw) * bpp);
+    std::memcpy(at(0, 1), at(1, 1), size_t(tw) * bpp);
+    std::memcpy(at(th + 1, 1), at(th, 1), size_t(tw) * bpp);
+    for (int r = 1; r <= th; ++r) {
+        std::memcpy(at(r, 0), at(r, 1), bpp);
+        std::memcpy(at(r, tileSize + 1), at(r, tileSize), bpp);
+    }
+}
+
 } // namespace
 
 TiledTexture::TiledTexture(const Image& image, TextureOptions options)
@@ -49,28 +72,7 @@ TiledTexture::TiledTexture(const Image& image, TextureOptions options)
             std::memset(buffer, 0xFF, bufferSize);
             const unsigned char* source =
                 image.pixels + size_t(i) * tileSize * rowBytes + size_t(j) * tileSize * bpp;
-
-            if (!options.border) {
-                // Rows of tileSize pixels from the buffer's start.
-                for (int r = 0; r < th; ++r)
-                    std::memcpy(buffer + size_t(r) * tileSize * bpp, source + r * rowBytes,
-                                size_t(tw) * bpp);
-            } else {
-                // A (tileSize + 2)-square image with the block at (1, 1) and a border copied
-                // from the tile's own outer pixels, so that filtering at a tile's edge does
-                // not reach the clamp colour.
-                auto at = [&](int row, int column) {
-                    return buffer + (size_t(row) * side + column) * bpp;
-                };
-                for (int r = 0; r < th; ++r)
-                    std::memcpy(at(r + 1, 1), source + r * rowBytes, size_t(tw) * bpp);
-                std::memcpy(at(0, 1), at(1, 1), size_t(tw) * bpp);
-                std::memcpy(at(th + 1, 1), at(th, 1), size_t(tw) * bpp);
-                for (int r = 1; r <= th; ++r) {
-                    std::memcpy(at(r, 0), at(r, 1), bpp);
-                    std::memcpy(at(r, tileSize + 1), at(r, tileSize), bpp);
-                }
-            }
+            copyTile(buffer, source, rowBytes, tw, th, bpp, tileSize, options.border);
 
             const int n = i * tileColumns + j;
             glGenTextures(1, &tileNames[n]);

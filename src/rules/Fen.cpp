@@ -46,22 +46,19 @@ bool fail(std::string* error, const std::string& text) {
     return false;
 }
 
-} // namespace
-
-bool setPositionFromFen(Board& board, const std::string& fen, std::string* error) {
-    std::istringstream in(fen);
-    std::string placement, sideText, castling, enPassant, halfMoves, fullMoves;
-    in >> placement >> sideText >> castling >> enPassant >> halfMoves >> fullMoves;
-    if (placement.empty()) return fail(error, "empty FEN");
-
-    struct Placed {
+// Where the placement field puts each piece slot: slots are filled in the order of the start
+// position's indices for each type.
+struct Placement {
+    struct Slot {
         bool alive;
         int file, rank;
-    } placed[2][PiecesPerSide] = {};
+    } slots[2][PiecesPerSide] = {};
     int used[2][7] = {};
+};
 
+bool readPlacement(const std::string& text, Placement& out, std::string* error) {
     int rank = 0, file = 0;
-    for (char c : placement) {
+    for (char c : text) {
         if (c == '/') {
             if (file != FileCount)
                 return fail(error, "rank " + std::to_string(rank) + " does not hold 9 squares");
@@ -77,50 +74,65 @@ bool setPositionFromFen(Board& board, const std::string& fen, std::string* error
             if (file >= FileCount)
                 return fail(error, "rank " + std::to_string(rank) + " holds more than 9 squares");
             int side = std::isupper(static_cast<unsigned char>(c)) ? Red : Blue;
-            if (used[side][type] >= SlotCount[type])
+            if (out.used[side][type] >= SlotCount[type])
                 return fail(error, std::string("too many ") + (side == Red ? "red " : "blue ") +
                                        TypeNames[type] + "s");
-            int index = FirstIndex[type] + used[side][type]++;
-            placed[side][index] = {true, file, rank};
+            int index = FirstIndex[type] + out.used[side][type]++;
+            out.slots[side][index] = {true, file, rank};
             ++file;
         }
     }
     if (rank != RankCount - 1 || file != FileCount)
         return fail(error, "the placement does not hold 10 ranks of 9 squares");
+    return true;
+}
 
+// Each side has its king, inside its palace.
+bool checkKings(const Placement& placement, std::string* error) {
     for (int side = Red; side <= Blue; ++side) {
-        if (!used[side][PieceType::King])
+        if (!placement.used[side][PieceType::King])
             return fail(error, side == Red ? "no red king" : "no blue king");
-        const auto& k = placed[side][0];
+        const auto& k = placement.slots[side][0];
         if (k.file < 3 || k.file > 5 || relativeRank(side, k.rank) < 7)
             return fail(error, side == Red ? "the red king is outside its palace"
                                            : "the blue king is outside its palace");
     }
+    return true;
+}
 
-    int sideToMove = Red;
-    if (!sideText.empty()) {
-        if (sideText == "w" || sideText == "r" || sideText == "W" || sideText == "R")
-            sideToMove = Red;
-        else if (sideText == "b" || sideText == "B")
-            sideToMove = Blue;
-        else
-            return fail(error, "unknown side to move '" + sideText + "'");
-    }
-    int fullMove = 1;
-    if (!fullMoves.empty()) {
-        char* end = nullptr;
-        long n = std::strtol(fullMoves.c_str(), &end, 10);
-        if (*end != '\0' || n < 1 || n > 10000)
-            return fail(error, "bad move number '" + fullMoves + "'");
-        fullMove = int(n);
-    }
+// The side-to-move field; Red when it is missing.
+bool readSideToMove(const std::string& text, int& side, std::string* error) {
+    side = Red;
+    if (text.empty()) return true;
+    if (text == "w" || text == "r" || text == "W" || text == "R")
+        side = Red;
+    else if (text == "b" || text == "B")
+        side = Blue;
+    else
+        return fail(error, "unknown side to move '" + text + "'");
+    return true;
+}
 
+// The full-move number field; 1 when it is missing.
+bool readMoveNumber(const std::string& text, int& number, std::string* error) {
+    number = 1;
+    if (text.empty()) return true;
+    char* end = nullptr;
+    long n = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0' || n < 1 || n > 10000) return fail(error, "bad move number '" + text + "'");
+    number = int(n);
+    return true;
+}
+
+// Puts every piece where the placement says; a piece it leaves out is dead on its start square.
+void applyPlacement(Board& board, const Placement& placement) {
     for (int side = Red; side <= Blue; ++side)
         for (int index = 0; index < PiecesPerSide; ++index) {
             Piece* p = board.pieces[side][index];
-            if (placed[side][index].alive) {
-                p->file = placed[side][index].file;
-                p->rank = placed[side][index].rank;
+            const auto& slot = placement.slots[side][index];
+            if (slot.alive) {
+                p->file = slot.file;
+                p->rank = slot.rank;
                 p->alive = true;
             } else {
                 Board::startSquare(side, index, p->file, p->rank);
@@ -128,6 +140,23 @@ bool setPositionFromFen(Board& board, const std::string& fen, std::string* error
             }
         }
     board.rebuildGrid();
+}
+
+} // namespace
+
+bool setPositionFromFen(Board& board, const std::string& fen, std::string* error) {
+    std::istringstream in(fen);
+    std::string placementText, sideText, castling, enPassant, halfMoves, fullMoves;
+    in >> placementText >> sideText >> castling >> enPassant >> halfMoves >> fullMoves;
+    if (placementText.empty()) return fail(error, "empty FEN");
+
+    Placement placement;
+    int sideToMove, fullMove;
+    if (!readPlacement(placementText, placement, error) || !checkKings(placement, error) ||
+        !readSideToMove(sideText, sideToMove, error) || !readMoveNumber(fullMoves, fullMove, error))
+        return false;
+
+    applyPlacement(board, placement);
     board.sideToMove = sideToMove;
     board.plyCount = 2 * (fullMove - 1) + (sideToMove == Blue ? 1 : 0);
     board.historyCount = 0;

@@ -71,7 +71,7 @@ class AppTest : public ::testing::Test {
         settings.slidePiece = false;
         app = new TestApp(&settings);
         app->reshape(WindowWidth, WindowHeight);
-        app->state = Normal;
+        app->state = InteractionState::Normal;
         app->camera->jumpTo(cameraViews[NormalRed]);
         app->display();
     }

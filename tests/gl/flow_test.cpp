@@ -18,7 +18,7 @@ class ConfirmedDuringSearch : public AppTest {
         press(pieceTop(1, 7));
         pointAt(squareToWorld(1, 3));
         press(squareToWorld(1, 3));
-        ASSERT_EQ(app->state, MoveChosen);
+        ASSERT_EQ(app->state, InteractionState::MoveChosen);
     }
 };
 
@@ -29,7 +29,7 @@ TEST_F(ConfirmedDuringSearch, AMoveThatBecameIllegalIsDropped) {
     ASSERT_TRUE(app->computerMove(Blue, 9, 1, 5));
     const int made = game().historyCount;
     EXPECT_FALSE(app->humanMove(Red));
-    EXPECT_EQ(app->state, Normal);
+    EXPECT_EQ(app->state, InteractionState::Normal);
     EXPECT_EQ(app->selectedIndex, -1);
     EXPECT_EQ(game().historyCount, made);
     EXPECT_EQ(game().pieces[Red][9]->rank, 7);
@@ -44,7 +44,7 @@ TEST_F(ConfirmedDuringSearch, AMoveOfAPieceTakenMeanwhileIsDropped) {
     game().rebuildGrid();
     app->syncModels();
     EXPECT_FALSE(app->humanMove(Red));
-    EXPECT_EQ(app->state, Normal);
+    EXPECT_EQ(app->state, InteractionState::Normal);
     EXPECT_EQ(game().historyCount, 2);
 }
 
@@ -52,19 +52,19 @@ TEST_F(ConfirmedDuringSearch, AMoveThatIsStillLegalIsMade) {
     ASSERT_TRUE(app->computerMove(Blue, 5, 2, 2)); // Blue's horse out
     EXPECT_TRUE(app->humanMove(Red));
     EXPECT_EQ(game().pieces[Red][9]->rank, 3);
-    EXPECT_EQ(app->state, Normal);
+    EXPECT_EQ(app->state, InteractionState::Normal);
 }
 
 TEST_F(ConfirmedDuringSearch, AMoveLeftWaitingWhenTheGameEndsIsDropped) {
     ASSERT_TRUE(app->computerMove(Blue, 5, 2, 2));
     game().gameOver = true; // as when the computer's move ended the game
     app->idle();
-    EXPECT_EQ(app->state, Normal);
+    EXPECT_EQ(app->state, InteractionState::Normal);
     EXPECT_EQ(app->selectedIndex, -1);
     // The menus and the picker work again: a press reaches the widgets, and no pick starts
     // in a finished game.
     press(pieceTop(7, 7));
-    EXPECT_EQ(app->state, Normal);
+    EXPECT_EQ(app->state, InteractionState::Normal);
 }
 
 TEST_F(AppTest, NoSceneIsDrawnDuringASearchButTheFrameFollows) {
@@ -123,7 +123,7 @@ TEST_F(AppTest, APiecePickedUpDuringASearchGetsItsTargetsFromTheRealPosition) {
 
     app->idle(); // the computer searches and moves
     ASSERT_EQ(game().sideToMove, Red);
-    ASSERT_EQ(app->state, Picking) << "the cannon is still held";
+    ASSERT_EQ(app->state, InteractionState::Picking) << "the cannon is still held";
     const std::vector<MoveWord> held(cannon.moves, cannon.moves + cannon.moveCount);
     cannon.generateMoves();
     const std::vector<MoveWord> real(cannon.moves, cannon.moves + cannon.moveCount);

@@ -64,7 +64,7 @@ class PickDialogue : public AppTest {
     PieceModel& cannonModel() { return *app->pieceModels[Red][9]; }
     void pickUpCannon() {
         press(pieceTop(1, 7));
-        ASSERT_EQ(app->state, Picking);
+        ASSERT_EQ(app->state, InteractionState::Picking);
         ASSERT_EQ(app->selectedIndex, 9);
     }
 };
@@ -83,14 +83,14 @@ TEST_F(PickDialogue, PressesThatPickNothingUp) {
     };
     for (const Case& c : cases) {
         press(c.at, c.button);
-        EXPECT_EQ(app->state, Normal) << c.what;
+        EXPECT_EQ(app->state, InteractionState::Normal) << c.what;
         EXPECT_EQ(app->selectedIndex, -1) << c.what;
         EXPECT_EQ(app->picker->state, PickerState::Idle) << c.what;
     }
     // Nobody human to move yet: a press on a Red piece starts nothing.
     app->humanSide = -1;
     press(pieceTop(1, 7));
-    EXPECT_EQ(app->state, Normal);
+    EXPECT_EQ(app->state, InteractionState::Normal);
     EXPECT_EQ(app->selectedIndex, -1);
 }
 
@@ -133,7 +133,7 @@ TEST_F(PickDialogue, PressesThatPutThePieceBack) {
         pickUpCannon();
         if (c.pointFirst) pointAt(c.pointed);
         press(c.pressAt, c.button);
-        EXPECT_EQ(app->state, Normal) << c.what;
+        EXPECT_EQ(app->state, InteractionState::Normal) << c.what;
         EXPECT_EQ(app->selectedIndex, -1) << c.what;
         EXPECT_EQ(cannonModel().highlight, 0) << c.what;
         EXPECT_EQ(cannonModel().file, 1.0f) << c.what;
@@ -149,19 +149,19 @@ TEST_F(PickDialogue, OnlyASecondLeftPressOnATargetConfirms) {
     // Neither the middle button nor a release does anything.
     app->mouse(GLUT_MIDDLE_BUTTON, GLUT_DOWN, m.x, m.y);
     app->mouse(GLUT_LEFT_BUTTON, GLUT_UP, m.x, m.y);
-    EXPECT_EQ(app->state, Picking);
+    EXPECT_EQ(app->state, InteractionState::Picking);
     EXPECT_EQ(app->selectedIndex, 9);
     app->mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, m.x, m.y);
-    EXPECT_EQ(app->state, MoveChosen);
+    EXPECT_EQ(app->state, InteractionState::MoveChosen);
     EXPECT_EQ(cannonModel().highlight, 0);
     EXPECT_EQ(cannon().file, 1) << "the move waits for the human player";
     // While the move waits, the mouse is ignored.
     press(pieceTop(7, 7));
-    EXPECT_EQ(app->state, MoveChosen);
+    EXPECT_EQ(app->state, InteractionState::MoveChosen);
 
     // The human player's next request carries it out.
     EXPECT_TRUE(app->humanMove(Red));
-    EXPECT_EQ(app->state, Normal);
+    EXPECT_EQ(app->state, InteractionState::Normal);
     EXPECT_EQ(app->selectedIndex, -1);
     EXPECT_EQ(cannon().file, 4);
     EXPECT_EQ(cannon().rank, 7);

@@ -137,10 +137,10 @@ TEST_F(AppTest, ARefusedHumanMoveIsExplainedAndChangesNothing) {
     press(pieceTop(1, 9)); // Red's horse
     pointAt(squareToWorld(2, 7));
     press(squareToWorld(2, 7));
-    ASSERT_EQ(app->state, MoveChosen);
+    ASSERT_EQ(app->state, InteractionState::MoveChosen);
     app->displayCalls = 0;
     EXPECT_FALSE(app->humanMove(Red));
-    EXPECT_EQ(app->state, Normal);
+    EXPECT_EQ(app->state, InteractionState::Normal);
     EXPECT_EQ(app->selectedIndex, -1);
     EXPECT_STREQ(app->statusLine->text, "Invalid move (you will be in checkmate after that move)");
     EXPECT_EQ(app->displayCalls, 0) << "no slide for a refused move";

@@ -80,7 +80,7 @@ class Widgets : public ::testing::Test {
         ASSERT_TRUE(settings->load());
         app = new ChessApp(settings);
         app->reshape(640, 480);
-        app->state = Normal; // the title is over
+        app->state = InteractionState::Normal; // the title is over
     }
     void TearDown() override {
         delete app;

@@ -107,8 +107,7 @@ TEST(BoardTest, CaptureAndTakeBackRestoresPiece) {
 TEST(MovementTest, StartPositionGeneration) {
     Board b;
     EXPECT_EQ(targets(b.pieceAt(1, 9)), (Squares{{0, 7}, {2, 7}}));
-    // PieceType::Cannon on (1, 7): the file ray towards rank 0 gives 6, 5, 4, 3, then the capture
-    // on 0.
+    // Cannon on (1, 7): the file ray towards rank 0 gives 6, 5, 4, 3, then the capture on 0.
     Piece* cannon = b.pieceAt(1, 7);
     Squares up;
     for (auto t : targets(cannon))
@@ -118,7 +117,7 @@ TEST(MovementTest, StartPositionGeneration) {
     EXPECT_FALSE(cannon->canMoveTo(1, 2));
     EXPECT_FALSE(cannon->canMoveTo(1, 1));
     EXPECT_EQ(captureTargets(cannon), (Squares{{1, 0}}));
-    // PieceType::Chariot whose rays meet only its own pieces first.
+    // Chariot whose rays meet only its own pieces first.
     EXPECT_TRUE(captureTargets(b.pieceAt(0, 9)).empty());
 }
 
@@ -206,11 +205,11 @@ TEST(ValueTest, OtherTypes) {
     b.refKingFile = b.refKingRank = 4;
     EXPECT_EQ(b.pieceAt(3, 9)->value(), 60); // advisor
     EXPECT_EQ(b.pieceAt(2, 9)->value(), 60); // elephant
-    // PieceType::Horse on (1, 9): T[9][1] = 0, kf = 3, kr = 5.
+    // Horse on (1, 9): T[9][1] = 0, kf = 3, kr = 5.
     EXPECT_EQ(b.pieceAt(1, 9)->value(), 130 + 0 - 3 - 5 + 10);
-    // PieceType::Cannon on (1, 7): kf = 3, kr = 3.
+    // Cannon on (1, 7): kf = 3, kr = 3.
     EXPECT_EQ(b.pieceAt(1, 7)->value(), 220 + 13 - 3);
-    // PieceType::Soldier on (4, 6): kf = 0, kr = 2, own half.
+    // Soldier on (4, 6): kf = 0, kr = 2, own half.
     EXPECT_EQ(b.pieceAt(4, 6)->value(), 25);
     b.plyCount = 50;
     EXPECT_EQ(b.pieceAt(4, 6)->value(), 50);

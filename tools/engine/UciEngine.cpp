@@ -80,29 +80,29 @@ bool moveFromText(const std::string& text, MoveWord& move) {
 // The game's computer player, telling the engine about every finished iteration.
 class UciEngine::Searcher : public ComputerPlayer {
   public:
-    Searcher(Game* game, UciEngine* engine) : ComputerPlayer(game), engine_(engine) {}
+    Searcher(Game* game_, UciEngine* engine_) : ComputerPlayer(game_), engine(engine_) {}
     Clock::time_point start;
 
   protected:
     void iterationDone(int score) override {
-        if (!engine_->printInfo_) return;
+        if (!engine->printingInfo) return;
         const double seconds = secondsSince(start);
         std::string line;
         for (int j = 0; j < pvLength[0]; ++j) line += " " + moveToText(pv[0][j]);
-        engine_->printf("info depth %d score cp %d nodes %d nps %lld pv%s\n", iteration, score,
-                        nodes, perSecond(nodes, seconds), line.c_str());
+        engine->printf("info depth %d score cp %d nodes %d nps %lld pv%s\n", iteration, score,
+                       nodes, perSecond(nodes, seconds), line.c_str());
     }
 
   private:
-    UciEngine* engine_;
+    UciEngine* engine;
 };
 
-UciEngine::UciEngine(std::FILE* out)
-    : out_(out), game_(new Game(this)), searcher_(new Searcher(game_.get(), this)),
-      scratch_(new Board()) {
+UciEngine::UciEngine(std::FILE* out_)
+    : out(out_), game(new Game(this)), searcher(new Searcher(game.get(), this)),
+      scratch(new Board()) {
     // The engine only ever asks its own player; neither side waits for a human.
-    game_->players[Red] = game_->players[Blue] = searcher_.get();
-    game_->paused = false;
+    game->players[Red] = game->players[Blue] = searcher.get();
+    game->paused = false;
 }
 
 UciEngine::~UciEngine() = default;
@@ -110,7 +110,7 @@ UciEngine::~UciEngine() = default;
 void UciEngine::printf(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vfprintf(out_, format, args);
+    std::vfprintf(out, format, args);
     va_end(args);
 }
 
@@ -119,15 +119,15 @@ bool UciEngine::humanMove(int) {
 }
 
 bool UciEngine::computerMove(int side, int pieceIndex, int toFile, int toRank) {
-    const Piece* p = game_->pieces[side][pieceIndex];
-    chosen_ = MoveWord(p->file, p->rank, toFile, toRank);
-    moveChosen_ = true;
+    const Piece* p = game->pieces[side][pieceIndex];
+    chosenMove = MoveWord(p->file, p->rank, toFile, toRank);
+    moveChosen = true;
     return true;
 }
 
 void UciEngine::showMessage(const char* text) {
     // Progress texts are for the status line; only the book's word is worth passing on.
-    if (printInfo_ && std::string(text) == "Book move") printf("info string Book move\n");
+    if (printingInfo && std::string(text) == "Book move") printf("info string Book move\n");
 }
 
 bool UciEngine::handle(const std::string& line) {
@@ -141,7 +141,7 @@ bool UciEngine::handle(const std::string& line) {
     } else if (command == "isready") {
         printf("readyok\n");
     } else if (command == "ucinewgame") {
-        game_->reset();
+        game->reset();
     } else if (command == "position") {
         commandPosition(words);
     } else if (command == "go") {
@@ -157,12 +157,12 @@ bool UciEngine::handle(const std::string& line) {
         else
             commandBench(level);
     } else if (command == "quit") {
-        std::fflush(out_);
+        std::fflush(out);
         return false;
     } else {
         printf("info string unknown command '%s'\n", command.c_str());
     }
-    std::fflush(out_);
+    std::fflush(out);
     return true;
 }
 
@@ -170,7 +170,7 @@ bool UciEngine::setPosition(const std::string& fen, const std::vector<std::strin
                             std::string& error) {
     // Everything is tried on the scratch board first, so that a fault changes nothing.
     for (int pass = 0; pass < 2; ++pass) {
-        Board& board = pass == 0 ? *scratch_ : *game_;
+        Board& board = pass == 0 ? *scratch : *game;
         if (fen.empty()) {
             board.reset();
         } else if (!setPositionFromFen(board, fen, &error)) {
@@ -226,11 +226,11 @@ void UciEngine::commandPosition(const std::vector<std::string>& words) {
 void UciEngine::commandSetOption(const std::vector<std::string>& words) {
     if (words.size() == 5 && words[1] == "name" && words[2] == "OwnBook" && words[3] == "value") {
         if (words[4] == "true") {
-            ownBook_ = true;
+            ownBook = true;
             return;
         }
         if (words[4] == "false") {
-            ownBook_ = false;
+            ownBook = false;
             return;
         }
     }
@@ -238,7 +238,7 @@ void UciEngine::commandSetOption(const std::vector<std::string>& words) {
 }
 
 void UciEngine::commandDisplay() {
-    const Game& g = *game_;
+    const Game& g = *game;
     static const char Letters[7] = {'K', 'A', 'B', 'N', 'R', 'C', 'P'};
     for (int rank = 0; rank < RankCount; ++rank) {
         std::string row;
@@ -281,27 +281,27 @@ void UciEngine::commandGo(const std::vector<std::string>& words) {
 }
 
 UciEngine::SearchResult UciEngine::think(int level, bool printInfo) {
-    level_ = level;
-    printInfo_ = printInfo;
-    moveChosen_ = false;
-    game_->paused = false;
-    searcher_->start = Clock::now();
+    searchLevel = level;
+    printingInfo = printInfo;
+    moveChosen = false;
+    game->paused = false;
+    searcher->start = Clock::now();
     const double cpuStart = threadSeconds();
-    searcher_->play();
+    searcher->play();
     SearchResult result;
-    result.seconds = secondsSince(searcher_->start);
+    result.seconds = secondsSince(searcher->start);
     result.cpuSeconds = threadSeconds() - cpuStart;
-    result.found = moveChosen_;
-    result.move = chosen_;
-    result.nodes = searcher_->nodes;
-    printInfo_ = false;
+    result.found = moveChosen;
+    result.move = chosenMove;
+    result.nodes = searcher->nodes;
+    printingInfo = false;
     return result;
 }
 
 void UciEngine::commandPerft(int depth) {
     const auto start = Clock::now();
     const double cpuStart = threadSeconds();
-    const uint64_t total = perftDivide(*game_, depth, [this](MoveWord move, uint64_t count) {
+    const uint64_t total = perftDivide(*game, depth, [this](MoveWord move, uint64_t count) {
         printf("%s: %llu\n", moveToText(move).c_str(), (unsigned long long)count);
     });
     const double seconds = secondsSince(start), cpu = threadSeconds() - cpuStart;
@@ -311,8 +311,8 @@ void UciEngine::commandPerft(int depth) {
 }
 
 void UciEngine::commandBench(int level) {
-    const bool savedBook = ownBook_;
-    ownBook_ = false;
+    const bool savedBook = ownBook;
+    ownBook = false;
     long long totalNodes = 0;
     double totalSeconds = 0, totalCpu = 0;
     for (int i = 0; i < BenchPositionCount; ++i) {
@@ -328,11 +328,11 @@ void UciEngine::commandBench(int level) {
         printf("bench %2d %-10s nodes %9d time %7.3f s cpu %7.3f s nps %9lld bestmove %s\n", i + 1,
                BenchPositions[i].kind, r.nodes, r.seconds, r.cpuSeconds,
                perSecond(r.nodes, r.cpuSeconds), r.found ? moveToText(r.move).c_str() : "(none)");
-        std::fflush(out_);
+        std::fflush(out);
     }
     printf("bench total nodes %lld time %.3f s cpu %.3f s nps %lld\n", totalNodes, totalSeconds,
            totalCpu, perSecond(totalNodes, totalCpu));
     printf("bench signature %lld\n", totalNodes);
-    ownBook_ = savedBook;
-    game_->reset();
+    ownBook = savedBook;
+    game->reset();
 }

@@ -45,16 +45,14 @@ class UciEngine : public GameListener {
     bool setPosition(const std::string& fen, const std::vector<std::string>& moves,
                      std::string& error);
 
-    Game& game() { return *game_; }
-
     // GameListener: the engine has no window; the computer's move is noted, not made.
     bool humanMove(int side) override;
     bool computerMove(int side, int pieceIndex, int toFile, int toRank) override;
     void syncModels() override {}
     void announceWinner(int) override {}
     void showMessage(const char* text) override;
-    int maxDepth() override { return level_; }
-    bool useBook() override { return ownBook_; }
+    int maxDepth() override { return searchLevel; }
+    bool useBook() override { return ownBook; }
     void pumpMessage() override {}
 
   private:
@@ -68,13 +66,13 @@ class UciEngine : public GameListener {
     void commandBench(int level);
     void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-    std::FILE* out_;
-    std::unique_ptr<Game> game_;
-    std::unique_ptr<Searcher> searcher_;
-    std::unique_ptr<Board> scratch_; // where a new position is tried before it is taken
-    int level_ = DefaultLevel;
-    bool ownBook_ = false;
-    bool printInfo_ = false;
-    bool moveChosen_ = false;
-    MoveWord chosen_;
+    std::FILE* out;
+    std::unique_ptr<Game> game;
+    std::unique_ptr<Searcher> searcher;
+    std::unique_ptr<Board> scratch; // where a new position is tried before it is taken
+    int searchLevel = DefaultLevel;
+    bool ownBook = false;
+    bool printingInfo = false;
+    bool moveChosen = false;
+    MoveWord chosenMove;
 };
