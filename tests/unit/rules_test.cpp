@@ -192,28 +192,26 @@ TEST(MovementTest, ElephantNeverStraightAndSoldierNeverBack) {
 
 TEST(ValueTest, KingAndChariot) {
     Board b;
-    b.refKingFile = b.refKingRank = 4;
+    // Distances measured against (4, 4): the file of a king at home, twice.
     // Start position: the king's one free palace neighbour is (4, 8).
-    EXPECT_EQ(b.pieces[Red][0]->value(), 800);
-    EXPECT_EQ(b.pieceAt(0, 9)->value(), 536); // 520 + A[4] + B[|4 - 9|]
+    EXPECT_EQ(b.pieces[Red][0]->value(4, 4), 800);
+    EXPECT_EQ(b.pieceAt(0, 9)->value(4, 4), 536); // 520 + A[4] + B[|4 - 9|]
     setFen(b, "4k4/9/9/9/9/9/9/9/3PPP3/3PKP3 w");
-    b.refKingFile = b.refKingRank = 4;
-    EXPECT_EQ(b.pieces[Red][0]->value(), 721); // boxed in by its own soldiers
+    EXPECT_EQ(b.pieces[Red][0]->value(4, 4), 721); // boxed in by its own soldiers
 }
 
 TEST(ValueTest, OtherTypes) {
     Board b;
-    b.refKingFile = b.refKingRank = 4;
-    EXPECT_EQ(b.pieceAt(3, 9)->value(), 60); // advisor
-    EXPECT_EQ(b.pieceAt(2, 9)->value(), 60); // elephant
+    EXPECT_EQ(b.pieceAt(3, 9)->value(4, 4), 60); // advisor
+    EXPECT_EQ(b.pieceAt(2, 9)->value(4, 4), 60); // elephant
     // PieceType::Horse on (1, 9): T[9][1] = 0, kf = 3, kr = 5.
-    EXPECT_EQ(b.pieceAt(1, 9)->value(), 130 + 0 - 3 - 5 + 10);
+    EXPECT_EQ(b.pieceAt(1, 9)->value(4, 4), 130 + 0 - 3 - 5 + 10);
     // PieceType::Cannon on (1, 7): kf = 3, kr = 3.
-    EXPECT_EQ(b.pieceAt(1, 7)->value(), 220 + 13 - 3);
+    EXPECT_EQ(b.pieceAt(1, 7)->value(4, 4), 220 + 13 - 3);
     // PieceType::Soldier on (4, 6): kf = 0, kr = 2, own half.
-    EXPECT_EQ(b.pieceAt(4, 6)->value(), 25);
+    EXPECT_EQ(b.pieceAt(4, 6)->value(4, 4), 25);
     b.plyCount = 50;
-    EXPECT_EQ(b.pieceAt(4, 6)->value(), 50);
+    EXPECT_EQ(b.pieceAt(4, 6)->value(4, 4), 50);
 }
 
 // The horse's and chariot's positional tables, copied from the rules, checked entry by entry:
@@ -236,11 +234,10 @@ const int RuleChariotRankBonus[8] = {15, 15, 14, 14, 10, 7, 2, -1};
 TEST(ValueTest, HorseTableOnEverySquare) {
     Board b;
     for (int side = Red; side <= Blue; ++side) {
-        // The value reads only the horse's own square and the reference file, so the horse
+        // The value reads only the horse's own square and the reference square, so the horse
         // is simply set on each square in turn.
         Piece* horse = b.pieces[side][5];
         for (int ref = 3; ref <= 5; ++ref) {
-            b.refKingFile = b.refKingRank = ref;
             for (int file = 0; file < 9; ++file)
                 for (int rank = 0; rank < 10; ++rank) {
                     horse->file = file;
@@ -249,7 +246,7 @@ TEST(ValueTest, HorseTableOnEverySquare) {
                     const int kf = std::abs(ref - file), kr = std::abs(ref - rank);
                     const int expected = 130 + 3 * RuleHorseTable[rel][file] - kf - kr + 10 -
                                          (kf + kr == 1 ? 10 : 0);
-                    EXPECT_EQ(horse->value(), expected)
+                    EXPECT_EQ(horse->value(ref, ref), expected)
                         << "side " << side << " ref " << ref << " at " << file << "," << rank;
                 }
         }
@@ -261,7 +258,6 @@ TEST(ValueTest, ChariotTablesOnEveryDistance) {
     Piece* chariot = b.pieces[Red][7];
     std::set<std::pair<int, int>> seen; // (file distance, rank distance) pairs covered
     for (int ref = 0; ref <= 8; ++ref) {
-        b.refKingFile = b.refKingRank = ref;
         for (int file = 0; file < 9; ++file)
             for (int rank = 0; rank < 10; ++rank) {
                 const int kf = std::abs(ref - file), kr = std::abs(ref - rank);
@@ -269,7 +265,7 @@ TEST(ValueTest, ChariotTablesOnEveryDistance) {
                 chariot->file = file;
                 chariot->rank = rank;
                 seen.insert({kf, kr});
-                EXPECT_EQ(chariot->value(),
+                EXPECT_EQ(chariot->value(ref, ref),
                           520 + RuleChariotFileBonus[kf] + RuleChariotRankBonus[kr])
                     << "ref " << ref << " at " << file << "," << rank;
             }
@@ -305,7 +301,7 @@ TEST(ValueTest, CannonAndSoldierTerms) {
         setFen(b, c.fen);
         const Piece* p = b.pieceAt(c.file, c.rank);
         ASSERT_NE(p, nullptr);
-        b.refKingFile = b.refKingRank = b.pieces[p->side ^ 1][0]->file;
-        EXPECT_EQ(p->value(), c.expected);
+        const int ref = b.pieces[p->side ^ 1][0]->file;
+        EXPECT_EQ(p->value(ref, ref), c.expected);
     }
 }

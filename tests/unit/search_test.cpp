@@ -331,7 +331,7 @@ TEST_F(SearchFixture, NoMoveAtAllHandsNothingOver) {
 
 TEST_F(SearchFixture, NodeAtTheLimitsReturnsItsEvaluation) {
     position("1nb1ka3/4a4/1C2b4/p3pR2p/6pn1/2P1r4/P5P1P/R3BK2N/3rA4/1NcA5 w - - 0 22");
-    const int stand = game->evaluate();
+    const int stand = cp->evaluation.evaluate();
     struct Case {
         const char* what;
         int ply;
@@ -426,7 +426,7 @@ TEST_F(SearchFixture, StandPatAtOrAboveBetaReturnsBeta) {
     // Red, to move and not in check, is a whole chariot up: its static score lies far above
     // 100 (a chariot is worth over 500, every other term is a few tens at most).
     position("3k5/9/9/9/9/9/9/9/9/R3K4 w - - 0 16");
-    ASSERT_GT(game->evaluate(), 100);
+    ASSERT_GT(cp->evaluation.evaluate(), 100);
     for (int beta : {0, 100}) {
         cp->ply = 0;
         cp->firstMove[0] = 0;
