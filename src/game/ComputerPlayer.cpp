@@ -20,7 +20,8 @@ inline int historyIndex(MoveWord m) {
 
 ComputerPlayer::ComputerPlayer(Game* game_)
     : Player(ComputerKind, game_), maxIteration(0), iteration(0), nodes(0), ply(0), moveStack(),
-      firstMove(), lastMove(), pv(), pvLength(), followPv(false), historyScores() {}
+      firstMove(), lastMove(), pv(), pvLength(), followPv(false), historyScores(),
+      evaluation(*game_) {}
 
 bool ComputerPlayer::play() {
     Game& g = *game;
@@ -56,7 +57,7 @@ bool ComputerPlayer::iterate(int& score) {
     nodes = 0;
     ply = 0;
     firstMove[0] = 0;
-    maxIteration = g.listener->maxDepth() + g.extraSearchDepth();
+    maxIteration = g.listener->maxDepth() + evaluation.extraSearchDepth();
     std::memset(historyScores, 0, sizeof historyScores);
     // The line of the previous move's search says nothing about this position: start clean,
     // so that a position and a level always give the same search.
@@ -99,7 +100,7 @@ int ComputerPlayer::search(int alpha, int beta, int depth) {
 
     if (++nodes % 1000 == 0) reportProgress(NoScore);
     pvLength[ply] = ply;
-    if (atLimit()) return g.evaluate();
+    if (atLimit()) return evaluation.evaluate();
 
     const bool inCheck = g.isInCheck(g.sideToMove);
     if (inCheck) ++depth;
@@ -141,14 +142,14 @@ int ComputerPlayer::quiesce(int alpha, int beta) {
     Game& g = *game;
     if (++nodes % 1000 == 0) reportProgress(NoScore);
     pvLength[ply] = ply;
-    if (atLimit()) return g.evaluate();
+    if (atLimit()) return evaluation.evaluate();
 
     const bool inCheck = g.isInCheck(g.sideToMove);
     if (inCheck) {
         // No standing pat in check: every reply is looked at.
         collectMoves();
     } else {
-        const int stand = g.evaluate();
+        const int stand = evaluation.evaluate();
         if (stand >= beta) return beta;
         if (stand > alpha) alpha = stand;
         collectCaptures();

@@ -1,6 +1,7 @@
 // The computer player: opening book first, then iterative-deepening alpha-beta search.
 #pragma once
 
+#include "ai/Evaluation.h"
 #include "game/Player.h"
 #include "rules/Types.h"
 
@@ -30,6 +31,7 @@ class ComputerPlayer : public Player {
     int pvLength[MaxPly];
     bool followPv;
     int historyScores[HistorySize];
+    Evaluation evaluation; // scores the positions of the game it plays in
 
     explicit ComputerPlayer(Game* game);
     bool play() override;

@@ -1,4 +1,5 @@
-// The board: 32 pieces, the square grid, the game record and the referee.
+// The board: 32 pieces, the square grid, the game record and the referee. The computer
+// player's scoring of a position is not part of it: see ai/Evaluation.h.
 #pragma once
 
 #include "rules/Piece.h"
@@ -15,11 +16,6 @@ class Board {
     int historyCount;
     PositionSnapshot snapshots[RecordSize]; // snapshots[k]: the position before move k
     bool extendedRepetitionCheck;
-    // Scratch values of the evaluation; the pieces' value() reads the first two.
-    int refKingFile;
-    int refKingRank; // holds the opposing king's file, like refKingFile
-    int pieceCounts[2][7];
-    int attackerCounts[2];
 
     // Kept up to date by every change of the grid so that makeMove need not rebuild them:
     // the image of the current position and its hash, and the hash of every stored snapshot.
@@ -48,12 +44,6 @@ class Board {
     void unmakeMove();
     bool isInCheck(int side) const;
     bool kingsFacing() const;
-
-    // Position evaluation (the computer player's scoring of a position).
-    void countPieces();
-    int extraSearchDepth();
-    int evaluateSide(int side);
-    int evaluate();
 
     // Start square of the piece with this index (the table every new game uses).
     static void startSquare(int side, int index, int& file, int& rank);

@@ -44,19 +44,12 @@ bool Piece::canMoveTo(int toFile, int toRank) const {
     return baseTargetTest(toFile, toRank);
 }
 
-int Piece::value() const {
+int Piece::value(int, int) const {
     return baseValue * 10;
 }
 
 bool Piece::inOwnPalace(int f, int r) const {
     return f >= 3 && f <= 5 && relativeRank(side, r) >= 7;
-}
-
-int Piece::refFileDistance() const {
-    return std::abs(board->refKingFile - file);
-}
-int Piece::refRankDistance() const {
-    return std::abs(board->refKingRank - rank);
 }
 
 template <class Rule>
@@ -89,7 +82,7 @@ void King::generateCaptures() {
     generateSteps<King>(KingSteps, 4, true);
 }
 
-int King::value() const {
+int King::value(int, int) const {
     for (const auto& step : KingSteps)
         if (King::canMoveTo(file + step[0], rank + step[1])) return 800;
     return 800 - 79;
@@ -150,8 +143,8 @@ void Horse::generateCaptures() {
     generateSteps<Horse>(HorseSteps, 8, true);
 }
 
-int Horse::value() const {
-    int kf = refFileDistance(), kr = refRankDistance();
+int Horse::value(int refFile, int refRank) const {
+    const int kf = std::abs(refFile - file), kr = std::abs(refRank - rank);
     int v = 130 + 3 * HorseTable[relativeRank(side, rank)][file] - kf - kr + 10;
     if (kf + kr == 1) v -= 10;
     return v;
@@ -198,11 +191,11 @@ void Chariot::generateCaptures() {
     }
 }
 
-int Chariot::value() const {
+int Chariot::value(int refFile, int refRank) const {
     // A king stays on files 3..5, so the distances stay inside the tables; the clamps only
     // keep a hand-made position from reading past them.
-    return 520 + ChariotFileBonus[std::min(refFileDistance(), 5)] +
-           ChariotRankBonus[std::min(refRankDistance(), 7)];
+    return 520 + ChariotFileBonus[std::min(std::abs(refFile - file), 5)] +
+           ChariotRankBonus[std::min(std::abs(refRank - rank), 7)];
 }
 
 // ---- Cannon --------------------------------------------------------------------------------
@@ -253,8 +246,8 @@ void Cannon::generateCaptures() {
     }
 }
 
-int Cannon::value() const {
-    int kf = refFileDistance(), kr = refRankDistance();
+int Cannon::value(int refFile, int refRank) const {
+    const int kf = std::abs(refFile - file), kr = std::abs(refRank - rank);
     int v = 220 + 13 - std::min(kf, kr);
     if (kf == 0 || kr == 0) v += 5;
     if (kf <= 1 || kr <= 1) v -= 40;
@@ -286,8 +279,8 @@ void Soldier::generateCaptures() {
     generateSteps<Soldier>(steps, 3, true);
 }
 
-int Soldier::value() const {
-    int kf = refFileDistance(), kr = refRankDistance();
+int Soldier::value(int refFile, int refRank) const {
+    const int kf = std::abs(refFile - file), kr = std::abs(refRank - rank);
     int v = 20 + 7 - kf - kr;
     int rel = relativeRank(side, rank);
     if (rel < 5) v += 16;

@@ -29,8 +29,10 @@ class Piece {
     // Fill `moves` with every accepted target, or with the captures only.
     virtual void generateMoves() = 0;
     virtual void generateCaptures() = 0;
-    // Worth in the current position, ten units per base value unit.
-    virtual int value() const;
+    // Worth in the current position, ten units per base value unit. Horses, chariots,
+    // cannons and soldiers measure their distances against the reference square
+    // (refFile, refRank), which the evaluation (ai/Evaluation) chooses.
+    virtual int value(int refFile, int refRank) const;
 
   protected:
     // The common target test: on the board, not the own square, not an own piece.
@@ -41,9 +43,6 @@ class Piece {
     bool inOwnPalace(int f, int r) const;
     // Steppers share these: try each (df, dr) offset in order.
     template <class Rule> void generateSteps(const int (*offsets)[2], int count, bool capturesOnly);
-    // Distances used by the positional values: see Board::refKingFile/refKingRank.
-    int refFileDistance() const;
-    int refRankDistance() const;
 };
 
 class King : public Piece {
@@ -52,7 +51,7 @@ class King : public Piece {
     bool canMoveTo(int toFile, int toRank) const override;
     void generateMoves() override;
     void generateCaptures() override;
-    int value() const override;
+    int value(int refFile, int refRank) const override;
 };
 
 class Advisor : public Piece {
@@ -77,7 +76,7 @@ class Horse : public Piece {
     bool canMoveTo(int toFile, int toRank) const override;
     void generateMoves() override;
     void generateCaptures() override;
-    int value() const override;
+    int value(int refFile, int refRank) const override;
 };
 
 class Chariot : public Piece {
@@ -86,7 +85,7 @@ class Chariot : public Piece {
     bool canMoveTo(int toFile, int toRank) const override;
     void generateMoves() override;
     void generateCaptures() override;
-    int value() const override;
+    int value(int refFile, int refRank) const override;
 };
 
 class Cannon : public Piece {
@@ -95,7 +94,7 @@ class Cannon : public Piece {
     bool canMoveTo(int toFile, int toRank) const override;
     void generateMoves() override;
     void generateCaptures() override;
-    int value() const override;
+    int value(int refFile, int refRank) const override;
 };
 
 class Soldier : public Piece {
@@ -104,7 +103,7 @@ class Soldier : public Piece {
     bool canMoveTo(int toFile, int toRank) const override;
     void generateMoves() override;
     void generateCaptures() override;
-    int value() const override;
+    int value(int refFile, int refRank) const override;
 };
 
 // Material values by type (King, Advisor, Elephant, Horse, Chariot, Cannon, Soldier).

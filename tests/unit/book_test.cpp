@@ -226,6 +226,27 @@ TEST_F(BookFixture, EveryCandidateGetsChosen) {
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 200);
 }
 
+TEST_F(BookFixture, RandomNumberIsScaledToTheCandidates) {
+    // Three records for one position, found in the order they were stored. A random number
+    // r from 0 to 32767 picks candidate r * 3 / 32768: the lowest third of the range the
+    // first, the middle third the second, the top third the last.
+    const char* stored[3] = {"b9c7", "c6c5", "h9g7"};
+    load({entryFor(CannonAndHorse, mv(stored[0])), entryFor(CannonAndHorse, mv(stored[1])),
+          entryFor(CannonAndHorse, mv(stored[2]))});
+    setFen(*game, CannonAndHorse);
+    ::testing::internal::CaptureStdout();
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        std::srand(seed);
+        const int r = std::rand() & 0x7FFF; // the number the look-up will draw
+        std::srand(seed);
+        MoveWord m;
+        ASSERT_TRUE(book->findMove(*game, m));
+        EXPECT_EQ(m, mv(stored[r * 3 / 32768])) << "r = " << r;
+    }
+    std::fflush(stdout);
+    ::testing::internal::GetCapturedStdout();
+}
+
 TEST_F(BookFixture, KeepsTheFirst96Candidates) {
     std::vector<BookEntry> entries(100, entryFor(CannonAndHorse, mv("h9g7")));
     load(entries);

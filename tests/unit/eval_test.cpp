@@ -2,19 +2,22 @@
 // of the side to move.
 #include "TestSupport.h"
 
+#include "ai/Evaluation.h"
+
 namespace {
 
 // What evaluateSide adds on top of the pieces' own values. It also checks that both
 // reference coordinates hold the opposing king's file while the values are summed.
-int termsOf(Board& b, int side) {
-    b.countPieces();
-    const int score = b.evaluateSide(side);
+int termsOf(const Board& b, int side) {
+    Evaluation e(b);
+    e.countPieces();
+    const int score = e.evaluateSide(side);
     const int kingFile = b.pieces[side ^ 1][0]->file;
-    EXPECT_EQ(b.refKingFile, kingFile);
-    EXPECT_EQ(b.refKingRank, kingFile);
+    EXPECT_EQ(e.refKingFile, kingFile);
+    EXPECT_EQ(e.refKingRank, kingFile);
     int material = 0;
     for (const Piece* p : b.pieces[side])
-        if (p->alive) material += p->value();
+        if (p->alive) material += p->value(kingFile, kingFile);
     return score - material;
 }
 
@@ -91,15 +94,16 @@ TEST(EvaluationTest, TermsOnSmallPositions) {
 TEST(EvaluationTest, CountsPiecesAndAttackers) {
     Board b;
     setFen(b, "2bak1b2/9/2n6/9/2p3p2/9/4P4/4C4/4A4/R2K5 w - - 0 16");
-    b.countPieces();
+    Evaluation e(b);
+    e.countPieces();
     const int red[7] = {1, 1, 0, 0, 1, 1, 1};
     const int blue[7] = {1, 1, 2, 1, 0, 0, 2};
     for (int type = 0; type < 7; ++type) {
-        EXPECT_EQ(b.pieceCounts[Red][type], red[type]) << "type " << type;
-        EXPECT_EQ(b.pieceCounts[Blue][type], blue[type]) << "type " << type;
+        EXPECT_EQ(e.pieceCounts[Red][type], red[type]) << "type " << type;
+        EXPECT_EQ(e.pieceCounts[Blue][type], blue[type]) << "type " << type;
     }
-    EXPECT_EQ(b.attackerCounts[Red], 2);
-    EXPECT_EQ(b.attackerCounts[Blue], 1);
+    EXPECT_EQ(e.attackerCounts[Red], 2);
+    EXPECT_EQ(e.attackerCounts[Blue], 1);
 }
 
 TEST(EvaluationTest, ExtraDepthFollowsTheAttackersLeft) {
@@ -107,26 +111,28 @@ TEST(EvaluationTest, ExtraDepthFollowsTheAttackersLeft) {
     const int attackerIndices[6] = {5, 6, 7, 8, 9, 10};
     const int expected[13] = {0, 0, 0, 0, 0, 0, 0, 1, 1, 2, 2, 3, 3}; // by attackers removed
     Board b;
+    Evaluation e(b);
     for (int removed = 0; removed <= 12; ++removed) {
         if (removed > 0) {
             Piece* p = b.pieces[(removed - 1) % 2][attackerIndices[(removed - 1) / 2]];
             p->alive = false;
             b.rebuildGrid();
         }
-        EXPECT_EQ(b.extraSearchDepth(), expected[removed]) << removed << " removed";
-        EXPECT_EQ(b.attackerCounts[Red] + b.attackerCounts[Blue], 12 - removed);
+        EXPECT_EQ(e.extraSearchDepth(), expected[removed]) << removed << " removed";
+        EXPECT_EQ(e.attackerCounts[Red] + e.attackerCounts[Blue], 12 - removed);
     }
 }
 
 TEST(EvaluationTest, ScoreIsForTheSideToMove) {
     Board b;
     setFen(b, "1nb1ka3/4a4/1C2b4/p3pR2p/6pn1/2P1r4/P5P1P/R3BK2N/3rA4/1NcA5 w - - 0 22");
-    b.countPieces();
-    const int red = b.evaluateSide(Red), blue = b.evaluateSide(Blue);
+    Evaluation e(b);
+    e.countPieces();
+    const int red = e.evaluateSide(Red), blue = e.evaluateSide(Blue);
     ASSERT_NE(red, blue);
-    EXPECT_EQ(b.evaluate(), red - blue);
+    EXPECT_EQ(e.evaluate(), red - blue);
     // Blue is scored first, so Red's measure of the Blue king is what remains.
-    EXPECT_EQ(b.refKingFile, b.pieces[Blue][0]->file);
+    EXPECT_EQ(e.refKingFile, b.pieces[Blue][0]->file);
     b.sideToMove = Blue;
-    EXPECT_EQ(b.evaluate(), blue - red);
+    EXPECT_EQ(e.evaluate(), blue - red);
 }

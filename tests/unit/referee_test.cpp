@@ -209,6 +209,37 @@ TEST(RefereeTest, ExtendedRuleRefusesReturnsElevenToEighteenPliesOld) {
     for (int i = 0; i < 40; ++i) ASSERT_TRUE(b.makeMove(mv(longCycle[i % 10]))) << i;
 }
 
+TEST(RefereeTest, ExtendedRuleLooksBackEighteenPliesAndNoFurther) {
+    // Each chariot goes round its own closed route, Red first; the position comes back only
+    // when both are home, after twice as many half-moves as a route has moves.
+    struct Case {
+        const char* what;
+        std::vector<const char*> red, blue;
+        bool refused; // the return to the start position
+    };
+    const Case cases[] = {
+        {"back after 18 half-moves",
+         {"a9a8", "a8a7", "a7a6", "a6a5", "a5a4", "a4a3", "a3a2", "a2a1", "a1a9"},
+         {"i0i1", "i1i2", "i2i3", "i3i4", "i4i5", "i5i6", "i6i7", "i7i8", "i8i0"},
+         true},
+        {"back after 20 half-moves",
+         {"a9a8", "a8a7", "a7a6", "a6a5", "a5a4", "a4a3", "a3a2", "a2b2", "b2b9", "b9a9"},
+         {"i0i1", "i1i2", "i2i3", "i3i4", "i4i5", "i5i6", "i6i7", "i7h7", "h7h0", "h0i0"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Board b;
+        setFen(b, ChariotsFen);
+        ASSERT_TRUE(b.extendedRepetitionCheck);
+        const int period = int(c.red.size() + c.blue.size());
+        auto move = [&](int ply) { return mv(ply % 2 == 0 ? c.red[ply / 2] : c.blue[ply / 2]); };
+        for (int ply = 0; ply < period - 1; ++ply) ASSERT_TRUE(b.makeMove(move(ply))) << ply;
+        EXPECT_EQ(b.makeMove(move(period - 1)), !c.refused);
+        EXPECT_EQ(b.historyCount, c.refused ? period - 1 : period);
+    }
+}
+
 TEST(RefereeTest, RandomGamesAgreeWithPlainReferee) {
     std::mt19937 rng(12345);
     const char* starts[] = {
@@ -266,9 +297,15 @@ TEST(PerftTest, StartPosition) {
     const uint64_t expected[] = {1, 44, 1920, 79666, 3290240};
     for (int depth = 1; depth <= 4; ++depth) EXPECT_EQ(perft(b, depth), expected[depth]) << depth;
     EXPECT_EQ(b.historyCount, 0);
-    PositionSnapshot s;
+    // Every move was taken back: the board is the start position again.
+    const Board start;
+    PositionSnapshot s, startImage;
     b.takeSnapshot(s);
-    EXPECT_TRUE(s == b.snapshots[0] || b.historyCount == 0);
+    start.takeSnapshot(startImage);
+    EXPECT_TRUE(s == startImage);
+    EXPECT_TRUE(b.image == startImage);
+    EXPECT_EQ(b.sideToMove, Red);
+    EXPECT_EQ(b.plyCount, 0);
 }
 
 TEST(PerftTest, DivideSumsToTotal) {
@@ -414,6 +451,39 @@ TEST_F(TurnTest, DrawAfter301Moves) {
     game.takeTurn();
     EXPECT_EQ(game.historyCount, 301);
     EXPECT_TRUE(listener.winners.empty());
+}
+
+TEST_F(TurnTest, DrawingMoveThatGivesCheckWarnsToo) {
+    setFen(game, ChariotsFen);
+    const char* cycle[] = {"a9a8", "i0i1", "a8a7", "i1i2", "a7a9", "i2i0"};
+    for (int i = 0; i < 300; ++i) listener.script.push_back(mv(cycle[i % 6]));
+    listener.script.push_back(mv("a9a0")); // the chariot checks along rank 0
+    for (int i = 0; i < 301; ++i) game.takeTurn();
+    EXPECT_EQ(game.historyCount, 301);
+    EXPECT_TRUE(game.gameOver);
+    EXPECT_EQ(listener.messages,
+              (std::vector<std::string>{"Draw", "Current player is in checkmate"}));
+    EXPECT_TRUE(listener.winners.empty());
+}
+
+TEST_F(TurnTest, GameOverIsJudgedByTheBasicRuleOnly) {
+    // Blue's king can only step between d0 and d1 (e0 faces Red's king, c0 is outside the
+    // palace); Red's chariot circles through three squares of rank 2. After twelve
+    // half-moves the king's one move brings back the position of twelve half-moves ago.
+    setFen(game, "3k5/9/R8/9/9/9/9/9/9/4K4 b - - 0 1");
+    game.extendedRepetitionCheck = false;
+    for (const char* m : {"d0d1", "a2b2", "d1d0", "b2c2", "d0d1", "c2a2", "d1d0", "a2b2", "d0d1",
+                          "b2c2", "d1d0", "c2a2"})
+        ASSERT_TRUE(game.makeMove(mv(m))) << m;
+    // As the computer's search leaves it: the extended rule is on and refuses that move.
+    game.extendedRepetitionCheck = true;
+    ASSERT_FALSE(game.makeMove(mv("d0d1")));
+    ASSERT_EQ(game.lastRefusal, 2);
+    // The human is held to the basic rule only, which allows it: Blue has not lost.
+    game.checkGameOver();
+    EXPECT_FALSE(game.gameOver);
+    EXPECT_TRUE(game.extendedRepetitionCheck);
+    EXPECT_EQ(game.historyCount, 12);
 }
 
 TEST_F(TurnTest, PausedGameAsksNobody) {

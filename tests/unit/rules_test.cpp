@@ -191,26 +191,116 @@ TEST(MovementTest, ElephantNeverStraightAndSoldierNeverBack) {
 
 TEST(ValueTest, KingAndChariot) {
     Board b;
-    b.refKingFile = b.refKingRank = 4;
+    // Distances measured against (4, 4): the file of a king at home, twice.
     // Start position: the king's one free palace neighbour is (4, 8).
-    EXPECT_EQ(b.pieces[Red][0]->value(), 800);
-    EXPECT_EQ(b.pieceAt(0, 9)->value(), 536); // 520 + A[4] + B[|4 - 9|]
+    EXPECT_EQ(b.pieces[Red][0]->value(4, 4), 800);
+    EXPECT_EQ(b.pieceAt(0, 9)->value(4, 4), 536); // 520 + A[4] + B[|4 - 9|]
     setFen(b, "4k4/9/9/9/9/9/9/9/3PPP3/3PKP3 w");
-    b.refKingFile = b.refKingRank = 4;
-    EXPECT_EQ(b.pieces[Red][0]->value(), 721); // boxed in by its own soldiers
+    EXPECT_EQ(b.pieces[Red][0]->value(4, 4), 721); // boxed in by its own soldiers
 }
 
 TEST(ValueTest, OtherTypes) {
     Board b;
-    b.refKingFile = b.refKingRank = 4;
-    EXPECT_EQ(b.pieceAt(3, 9)->value(), 60); // advisor
-    EXPECT_EQ(b.pieceAt(2, 9)->value(), 60); // elephant
+    EXPECT_EQ(b.pieceAt(3, 9)->value(4, 4), 60); // advisor
+    EXPECT_EQ(b.pieceAt(2, 9)->value(4, 4), 60); // elephant
     // Horse on (1, 9): T[9][1] = 0, kf = 3, kr = 5.
-    EXPECT_EQ(b.pieceAt(1, 9)->value(), 130 + 0 - 3 - 5 + 10);
+    EXPECT_EQ(b.pieceAt(1, 9)->value(4, 4), 130 + 0 - 3 - 5 + 10);
     // Cannon on (1, 7): kf = 3, kr = 3.
-    EXPECT_EQ(b.pieceAt(1, 7)->value(), 220 + 13 - 3);
+    EXPECT_EQ(b.pieceAt(1, 7)->value(4, 4), 220 + 13 - 3);
     // Soldier on (4, 6): kf = 0, kr = 2, own half.
-    EXPECT_EQ(b.pieceAt(4, 6)->value(), 25);
+    EXPECT_EQ(b.pieceAt(4, 6)->value(4, 4), 25);
     b.plyCount = 50;
-    EXPECT_EQ(b.pieceAt(4, 6)->value(), 50);
+    EXPECT_EQ(b.pieceAt(4, 6)->value(4, 4), 50);
+}
+
+// The horse's and chariot's positional tables, copied from the rules, checked entry by entry:
+// every square for both sides, with the reference file on each of the king's files.
+namespace {
+
+// Horse bonus by relative rank (0 = the opposing back rank) and file.
+const int RuleHorseTable[10][9] = {
+    {2, 2, 3, 3, 0, 3, 3, 2, 2},   {4, 3, 4, 4, 0, 4, 4, 3, 4}, {2, 4, 4, 4, 4, 4, 4, 4, 2},
+    {2, 5, 4, 5, 2, 5, 4, 5, 2},   {2, 4, 3, 4, 5, 4, 3, 4, 2}, {3, 3, 5, 4, 4, 4, 5, 3, 3},
+    {2, 2, 3, 4, 3, 4, 3, 2, 2},   {1, 3, 2, 3, 0, 3, 2, 3, 1}, {0, 2, 3, 2, 0, 2, 3, 2, 0},
+    {-1, 0, 2, 0, 0, 0, 2, 0, -1},
+};
+// Chariot bonus by file distance (0..5) and by rank distance (0..7) to the reference square.
+const int RuleChariotFileBonus[6] = {18, 18, 14, 11, 9, -1};
+const int RuleChariotRankBonus[8] = {15, 15, 14, 14, 10, 7, 2, -1};
+
+} // namespace
+
+TEST(ValueTest, HorseTableOnEverySquare) {
+    Board b;
+    for (int side = Red; side <= Blue; ++side) {
+        // The value reads only the horse's own square and the reference square, so the horse
+        // is simply set on each square in turn.
+        Piece* horse = b.pieces[side][5];
+        for (int ref = 3; ref <= 5; ++ref) {
+            for (int file = 0; file < 9; ++file)
+                for (int rank = 0; rank < 10; ++rank) {
+                    horse->file = file;
+                    horse->rank = rank;
+                    const int rel = side == Red ? rank : 9 - rank;
+                    const int kf = std::abs(ref - file), kr = std::abs(ref - rank);
+                    const int expected = 130 + 3 * RuleHorseTable[rel][file] - kf - kr + 10 -
+                                         (kf + kr == 1 ? 10 : 0);
+                    EXPECT_EQ(horse->value(ref, ref), expected)
+                        << "side " << side << " ref " << ref << " at " << file << "," << rank;
+                }
+        }
+    }
+}
+
+TEST(ValueTest, ChariotTablesOnEveryDistance) {
+    Board b;
+    Piece* chariot = b.pieces[Red][7];
+    std::set<std::pair<int, int>> seen; // (file distance, rank distance) pairs covered
+    for (int ref = 0; ref <= 8; ++ref) {
+        for (int file = 0; file < 9; ++file)
+            for (int rank = 0; rank < 10; ++rank) {
+                const int kf = std::abs(ref - file), kr = std::abs(ref - rank);
+                if (kf > 5 || kr > 7) continue; // past the tables: never met in a game
+                chariot->file = file;
+                chariot->rank = rank;
+                seen.insert({kf, kr});
+                EXPECT_EQ(chariot->value(ref, ref),
+                          520 + RuleChariotFileBonus[kf] + RuleChariotRankBonus[kr])
+                    << "ref " << ref << " at " << file << "," << rank;
+            }
+    }
+    EXPECT_EQ(seen.size(), 6u * 8u);
+}
+
+TEST(ValueTest, CannonAndSoldierTerms) {
+    struct Case {
+        const char* what;
+        const char* fen; // the opposing king gives the reference file
+        int file, rank;
+        int expected;
+    };
+    const Case cases[] = {
+        // Cannon: 233 - min(kf, kr), +5 on the king's file or rank, -40 within one of them.
+        {"cannon far from the king", "4k4/9/2C6/9/9/9/9/9/9/3K5 w", 2, 2, 233 - 2},
+        {"cannon one file off", "4k4/9/9/9/9/9/9/3C5/9/3K5 w", 3, 7, 233 - 1 - 40},
+        {"cannon on the king's file", "4k4/9/9/9/4C4/9/9/9/9/3K5 w", 4, 4, 233 - 0 + 5 - 40},
+        {"cannon one rank off", "4k4/9/9/9/9/7C1/9/9/9/3K5 w", 7, 5, 233 - 1 - 40},
+        {"cannon two files off", "4k4/9/9/9/9/9/9/9/6C2/3K5 w", 6, 8, 233 - 2},
+        // Soldier: 27 - kf - kr, +16 across the river, +4 on the third rank from the far
+        // end, +7 beside the king's file when its rank and the king's add up to 8.
+        {"soldier at home", "4k4/9/9/9/9/9/4P4/9/9/3K5 w", 4, 6, 27 - 0 - 2},
+        {"soldier across the river", "4k4/9/9/9/4P4/9/9/9/9/3K5 w", 4, 4, 27 - 0 - 0 + 16},
+        {"soldier on the third rank", "4k4/9/3P5/9/9/9/9/9/9/3K5 w", 3, 2, 27 - 1 - 2 + 16 + 4},
+        {"soldier beside the king's file", "9/9/4k4/9/9/9/3P5/9/9/3K5 w", 3, 6, 27 - 1 - 2 + 7},
+        {"blue soldier across the river", "4k4/9/9/9/9/4p4/9/9/9/4K4 w", 4, 5, 27 - 0 - 1 + 16},
+    };
+    Board b;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setFen(b, c.fen);
+        const Piece* p = b.pieceAt(c.file, c.rank);
+        ASSERT_NE(p, nullptr);
+        const int ref = b.pieces[p->side ^ 1][0]->file;
+        EXPECT_EQ(p->value(ref, ref), c.expected);
+    }
 }

@@ -106,6 +106,20 @@ TEST_F(SearchFixture, CapturesAreOrderedByVictimThenAttacker) {
     EXPECT_EQ(cp->moveStack[0].move, soldierTakesChariot);
 }
 
+TEST_F(SearchFixture, EqualScoresAreTakenInTheOrderGenerated) {
+    cp->ply = 0;
+    cp->firstMove[0] = 0;
+    cp->lastMove[0] = 5;
+    const int scores[5] = {3, 9, 4, 9, 9};
+    for (int i = 0; i < 5; ++i) cp->moveStack[i] = {MoveWord(i, 0, i, 1), scores[i]};
+    // The first of the three nines, then the second, the third, then 4 and 3.
+    const int order[5] = {1, 3, 4, 2, 0};
+    for (int i = 0; i < 5; ++i) {
+        cp->pickMove(i);
+        EXPECT_EQ(cp->moveStack[i].move, MoveWord(order[i], 0, order[i], 1)) << "pick " << i;
+    }
+}
+
 TEST_F(SearchFixture, PreviousLineIsSearchedFirst) {
     position(StartFen);
     cp->ply = 0;
@@ -317,7 +331,7 @@ TEST_F(SearchFixture, NoMoveAtAllHandsNothingOver) {
 
 TEST_F(SearchFixture, NodeAtTheLimitsReturnsItsEvaluation) {
     position("1nb1ka3/4a4/1C2b4/p3pR2p/6pn1/2P1r4/P5P1P/R3BK2N/3rA4/1NcA5 w - - 0 22");
-    const int stand = game->evaluate();
+    const int stand = cp->evaluation.evaluate();
     struct Case {
         const char* what;
         int ply;
@@ -392,4 +406,49 @@ TEST_F(SearchFixture, TurnsAlternateBetweenHumanAndComputer) {
     game->takeTurn();
     EXPECT_EQ(game->historyCount, 4);
     EXPECT_EQ(game->sideToMove, Red);
+}
+
+TEST_F(SearchFixture, HistoryBonusIsTheDepthAfterTheCheckExtension) {
+    // Red's king on e9 is checked along rank 9 by Blue's chariot on i9; its one legal move is
+    // e9e8 (d9 and f9 stay on the chariot's rank). A node of depth 1 in check is searched
+    // with depth 2, and its first legal move raises alpha from -10000.
+    position("3k5/9/9/9/9/9/9/9/9/4K3r w - - 0 16");
+    ASSERT_TRUE(game->isInCheck(Red));
+    cp->ply = 0;
+    cp->firstMove[0] = 0;
+    cp->followPv = false;
+    cp->search(-ComputerPlayer::Infinity, ComputerPlayer::Infinity, 1);
+    const MoveWord escape = mv("e9e8");
+    EXPECT_EQ(cp->historyScores[escape.fromSquare() * 90 + escape.toSquare()], 2);
+}
+
+TEST_F(SearchFixture, StandPatAtOrAboveBetaReturnsBeta) {
+    // Red, to move and not in check, is a whole chariot up: its static score lies far above
+    // 100 (a chariot is worth over 500, every other term is a few tens at most).
+    position("3k5/9/9/9/9/9/9/9/9/R3K4 w - - 0 16");
+    ASSERT_GT(cp->evaluation.evaluate(), 100);
+    for (int beta : {0, 100}) {
+        cp->ply = 0;
+        cp->firstMove[0] = 0;
+        EXPECT_EQ(cp->quiesce(-ComputerPlayer::Infinity, beta), beta);
+    }
+}
+
+TEST_F(SearchFixture, BothKindsOfNodeReportEveryThousandNodes) {
+    position(StartFen);
+    for (bool quiescence : {false, true}) {
+        SCOPED_TRACE(quiescence ? "quiesce" : "search");
+        cp->ply = 0;
+        cp->firstMove[0] = 0;
+        cp->followPv = false;
+        cp->iteration = 3;
+        cp->nodes = 999; // the next node is the thousandth
+        listener.messages.clear();
+        if (quiescence)
+            cp->quiesce(-ComputerPlayer::Infinity, ComputerPlayer::Infinity);
+        else
+            cp->search(-ComputerPlayer::Infinity, ComputerPlayer::Infinity, 1);
+        ASSERT_FALSE(listener.messages.empty());
+        EXPECT_EQ(listener.messages.front(), "Iteration: 3  Nodes: 1000");
+    }
 }
