@@ -2,6 +2,7 @@
 #include "app/ChessApp.h"
 #include "app/GlutWindow.h"
 #include "app/Settings.h"
+#include "platform/DataFolders.h"
 
 #include <GL/freeglut.h>
 #include <cstdio>
@@ -14,6 +15,14 @@ int main(int, char**) {
     char title[256];
     std::snprintf(title, sizeof title, "Tabbin's Chinese Chess (OpenGL Edition) v%1.2f",
                   ProgramVersion);
+
+    // An installed game keeps the user's settings in the user's own folder, which becomes the
+    // working folder; started from a build tree it stays where it was started.
+    char folderError[DataPathSize + 128];
+    if (!enterUserFolder(folderError, sizeof folderError)) {
+        std::fprintf(stderr, "quendar: %s\n", folderError);
+        return 1;
+    }
 
     Settings* settings = new Settings();
     settings->load();
