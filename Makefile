@@ -13,18 +13,24 @@ all: run
 
 # A build folder is configured once (Ninja, game only); later runs only build. A folder that
 # `make test` configured keeps its tests: `make run` builds just the game's targets there.
+CONFIGURE_GAME = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENDAR_TESTS=OFF
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENDAR_TESTS=OFF
+	$(CONFIGURE_GAME)
 
 run:
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
 	    echo "quendar: no graphical display (DISPLAY is not set): start it from a desktop session" >&2; \
 	    exit 1; \
 	fi
-	@scripts/install-deps.sh run
-	@$(MAKE) --no-print-directory $(BUILD)/CMakeCache.txt
+	@$(MAKE) --no-print-directory $(BUILD)/.deps-run
+	@[ -f $(BUILD)/CMakeCache.txt ] || $(CONFIGURE_GAME)
 	@cmake --build $(BUILD) -j $(JOBS) --target $(GAME_TARGETS)
 	cd $(BUILD)/run && ../quendar
+
+# The package check runs again only when the system's package list has changed since.
+$(BUILD)/.deps-run: /var/lib/dpkg/status
+	@scripts/install-deps.sh run
+	@mkdir -p $(BUILD) && touch $@
 
 test:
 	@scripts/install-deps.sh test
