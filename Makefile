@@ -1,29 +1,65 @@
-# The two set-up commands: `make run` and `make test`.
+# The two set-up commands: `make run` and `make test`; then `make install` and `make package`.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
+# The Debian package is built in a folder of its own, with the game only.
+PACKAGE_BUILD ?= $(BUILD)/deb
+# What `make run` builds: the game, the engine tool and the game's working folder.
+GAME_TARGETS = quendar quendar-engine rundir
 
-.PHONY: all deps build run test screenshot clean
+.PHONY: all run test install package screenshot clean
 
-all: build
+all: run
 
-deps:
-	@scripts/install-deps.sh
+# A build folder is configured once (Ninja, game only); later runs only build. A folder that
+# `make test` configured keeps its tests: `make run` builds just the game's targets there.
+CONFIGURE_GAME = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENDAR_TESTS=OFF
+$(BUILD)/CMakeCache.txt:
+	$(CONFIGURE_GAME)
 
-build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BUILD) -j $(JOBS)
-
-run: build
+run:
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
 	    echo "quendar: no graphical display (DISPLAY is not set): start it from a desktop session" >&2; \
 	    exit 1; \
 	fi
+	@$(MAKE) --no-print-directory $(BUILD)/.deps-run
+	@[ -f $(BUILD)/CMakeCache.txt ] || $(CONFIGURE_GAME)
+	@cmake --build $(BUILD) -j $(JOBS) --target $(GAME_TARGETS)
 	cd $(BUILD)/run && ../quendar
 
-test: build
+# The package check runs again only when the system's package list has changed since.
+$(BUILD)/.deps-run: /var/lib/dpkg/status
+	@scripts/install-deps.sh run
+	@mkdir -p $(BUILD) && touch $@
+
+test:
+	@scripts/install-deps.sh test
+	@if [ -f $(BUILD)/CMakeCache.txt ]; then \
+	    cmake -S . -B $(BUILD) -DQUENDAR_TESTS=ON; \
+	else \
+	    cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENDAR_TESTS=ON; \
+	fi
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-screenshot: build
+# make install [PREFIX=/usr/local]: the game, its data, menu entry, icons and manual pages.
+install:
+	@scripts/install-deps.sh run
+	@$(MAKE) --no-print-directory $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target $(GAME_TARGETS) manpages
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# make package: quendar_<version>_<arch>.deb in $(PACKAGE_BUILD).
+package:
+	@scripts/install-deps.sh package
+	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENDAR_TESTS=OFF
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target package
+	@ls -l $(PACKAGE_BUILD)/*.deb
+
+screenshot:
+	@scripts/install-deps.sh test
+	@$(MAKE) --no-print-directory $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target $(GAME_TARGETS)
 	tools/screenshot.sh $(BUILD) screenshot.png
 
 clean:

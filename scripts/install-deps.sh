@@ -1,27 +1,87 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Quendar need.
-# Only missing packages are installed; run as root or as a user with sudo.
+# Installs the Debian packages that one or more tasks need; only missing packages are
+# installed. Run as root or as a user with sudo.
+#
+#   scripts/install-deps.sh [GROUP...]      (default: run)
+#
+#   run      build and play the game (make run)
+#   test     run, plus what the tests, fuzzers and benchmarks need (make test)
+#   package  run, plus what building the Debian package needs (make package)
+#   assets   what redrawing the committed pictures, glyphs and icons needs
+#   --list GROUP...   prints the packages of the groups and installs nothing
 set -euo pipefail
 
-PACKAGES=(
-    # build
-    build-essential cmake pkg-config
+RUN=(
+    # compiler and build tools
+    build-essential cmake ninja-build pkg-config
     # window, OpenGL, GLU, GLUT (Mesa's software renderer works without a GPU)
-    freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri mesa-utils
-    # tests
-    libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils x11-apps imagemagick
-    clang libclang-rt-14-dev
+    freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri
     # desktop services: file chooser and document opener
     zenity xdg-utils
-    # asset generators (pictures and glyph table)
-    python3 python3-pil fonts-noto-cjk fonts-arphic-ukai xfonts-wqy
+)
+TEST=(
+    "${RUN[@]}"
+    # unit tests and benchmarks
+    libgtest-dev libgmock-dev libbenchmark-dev
+    # the real window under a private X server, driven and read back
+    xvfb xauth xdotool x11-utils x11-apps imagemagick python3 python3-pil
+    # fuzzers (libFuzzer with sanitizers)
+    clang libclang-rt-14-dev
+    # the installed game and its package: menu entry, AppStream record, manual pages
+    desktop-file-utils appstream man-db dpkg-dev file
+)
+PACKAGE=(
+    "${RUN[@]}"
+    # dpkg-shlibdeps works out the library dependencies; CPack finds the programs with file
+    dpkg-dev file
+)
+ASSETS=(
+    python3 python3-pil
+    # the faces the pictures and the move-list glyphs are drawn from
+    fonts-arphic-ukai xfonts-wqy
 )
 
+list_only=0
+if [ "${1:-}" = "--list" ]; then
+    list_only=1
+    shift
+fi
+[ $# -gt 0 ] || set -- run
+
+wanted=()
+for group in "$@"; do
+    case "$group" in
+    run) wanted+=("${RUN[@]}") ;;
+    test) wanted+=("${TEST[@]}") ;;
+    package) wanted+=("${PACKAGE[@]}") ;;
+    assets) wanted+=("${ASSETS[@]}") ;;
+    *)
+        echo "install-deps: unknown group '$group' (run, test, package, assets)" >&2
+        exit 2
+        ;;
+    esac
+done
+# Each package once, in the order first named.
+mapfile -t wanted < <(printf '%s\n' "${wanted[@]}" | awk '!seen[$0]++')
+
+if [ $list_only -eq 1 ]; then
+    printf '%s\n' "${wanted[@]}"
+    exit 0
+fi
+
+# One query for all of them: this runs before every `make run`.
+mapfile -t installed < <(dpkg-query -W -f='${Package} ${Status}\n' "${wanted[@]}" 2>/dev/null |
+    awk '$2 == "install" && $3 == "ok" && $4 == "installed" { sub(/:.*/, "", $1); print $1 }')
 missing=()
-for p in "${PACKAGES[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$p")
-    fi
+for p in "${wanted[@]}"; do
+    found=0
+    for q in "${installed[@]}"; do
+        if [ "$p" = "$q" ]; then
+            found=1
+            break
+        fi
+    done
+    [ $found -eq 1 ] || missing+=("$p")
 done
 
 if [ ${#missing[@]} -eq 0 ]; then

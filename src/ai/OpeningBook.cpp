@@ -3,6 +3,7 @@
 // reversed and its colours swapped, and each position is also looked up mirrored left-right.
 #include "ai/OpeningBook.h"
 
+#include "platform/DataFolders.h"
 #include "rules/Board.h"
 
 #include <cstdlib>
@@ -92,7 +93,8 @@ int PositionTable::hashPosition(const uint8_t* image) const {
 OpeningBook::OpeningBook() : PositionTable(Capacity) {}
 
 bool OpeningBook::readBook() {
-    return readBook("books.dat");
+    char path[DataPathSize];
+    return readBook(dataFile("books.dat", path, sizeof path));
 }
 
 bool OpeningBook::readBook(const char* path) {

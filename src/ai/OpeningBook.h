@@ -39,7 +39,7 @@ class OpeningBook : public PositionTable {
 
     OpeningBook();
 
-    bool readBook(); // reads "books.dat" from the working directory
+    bool readBook(); // reads "books.dat" from the data folder (the working folder in a build tree)
     bool readBook(const char* path);
     bool readBook(std::FILE* file); // reads records from an open file until it ends
     // A book move for the side to move; only moves that the rules accept in the current

@@ -7,6 +7,7 @@
 #include "game/ComputerPlayer.h"
 #include "game/Game.h"
 #include "game/HumanPlayer.h"
+#include "platform/DataFolders.h"
 #include "render/BoardModel.h"
 #include "render/Camera.h"
 #include "render/Markers.h"
@@ -58,22 +59,25 @@ ChessApp::ChessApp(Settings* settings_)
 
     const TextureOptions textureOptions{settings->linearMapping, settings->textureBorder};
     {
-        TgaImage image("gfx/board.TGA");
+        char path[DataPathSize];
+        TgaImage image(dataFile("gfx/board.TGA", path, sizeof path));
         boardModel = new BoardModel(image, textureOptions);
     }
     boardModel->useTexture = settings->boardTexture;
     boardModel->visible = true;
 
     {
-        TgaImage image("gfx/piecetex.TGA");
+        char path[DataPathSize];
+        TgaImage image(dataFile("gfx/piecetex.TGA", path, sizeof path));
         pieceTexture = new PowerOfTwoTexture(image, textureOptions);
     }
     for (int side = 0; side < 2; ++side) {
         for (int type = 0; type < 7; ++type) {
-            char path[32];
-            std::snprintf(path, sizeof path, side == Red ? "gfx/red%d.TGA" : "gfx/blue%d.TGA",
+            char name[32];
+            std::snprintf(name, sizeof name, side == Red ? "gfx/red%d.TGA" : "gfx/blue%d.TGA",
                           type);
-            TgaImage image(path);
+            char path[DataPathSize];
+            TgaImage image(dataFile(name, path, sizeof path));
             sideTextures[side][type] = new PowerOfTwoTexture(image, textureOptions);
         }
     }

@@ -3,6 +3,7 @@
 #include "app/GlutWindow.h"
 #include "app/Startup.h"
 #include "config/Settings.h"
+#include "platform/DataFolders.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,14 @@
 
 int main(int, char**) {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
+
+    // An installed game keeps the user's settings in the user's own folder, which becomes the
+    // working folder; started from a build tree it stays where it was started.
+    char folderError[DataPathSize + 128];
+    if (!enterUserFolder(folderError, sizeof folderError)) {
+        std::fprintf(stderr, "quendar: %s\n", folderError);
+        return 1;
+    }
 
     Settings* settings = new Settings();
     settings->load();

@@ -2,9 +2,118 @@
 
 #include "platform/Process.h"
 
-bool openDocument(const char* path) {
-    char program[4096];
-    if (!findProgram("xdg-open", program, sizeof program)) return false;
-    const char* argv[] = {"xdg-open", path, nullptr};
-    return startDetached(program, argv);
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t ProgramPathSize = 4096;
+
+// Starts `program` in a new process and tells, through a pipe that a successful exec closes,
+// whether it started. Only async-signal-safe calls: it runs in a forked child.
+pid_t spawnChecked(const char* program, const char* const argv[], bool& started) {
+    started = false;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        execv(program, const_cast<char* const*>(argv));
+        char failed = 1;
+        ssize_t ignored = write(fds[1], &failed, 1);
+        (void)ignored;
+        _exit(127);
+    }
+    close(fds[1]);
+    if (pid > 0) {
+        char failed = 0;
+        ssize_t got;
+        do {
+            got = read(fds[0], &failed, 1);
+        } while (got < 0 && errno == EINTR);
+        started = got == 0;
+    }
+    close(fds[0]);
+    return pid;
+}
+
+int waitStatus(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+bool openDocument(const char* path, const char* title) {
+    char opener[ProgramPathSize];
+    char viewer[ProgramPathSize];
+    bool haveOpener = findProgram("xdg-open", opener, sizeof opener);
+    bool zenity = findProgram("zenity", viewer, sizeof viewer);
+    bool haveViewer = zenity || findProgram("kdialog", viewer, sizeof viewer);
+    if (!haveOpener && !haveViewer) return false;
+
+    // Everything the processes below need is prepared before the first fork.
+    char filenameArg[ProgramPathSize + 16];
+    char titleArg[512];
+    std::snprintf(filenameArg, sizeof filenameArg, "--filename=%s", path);
+    std::snprintf(titleArg, sizeof titleArg, "--title=%s", title);
+    const char* openerArgv[] = {"xdg-open", path, nullptr};
+    const char* zenityArgv[] = {"zenity",      "--text-info",  filenameArg, titleArg,
+                                "--width=700", "--height=560", nullptr};
+    const char* kdialogArgv[] = {"kdialog", "--title", title, "--textbox",
+                                 path,      "700",     "560", nullptr};
+    const char* const* viewerArgv = zenity ? zenityArgv : kdialogArgv;
+
+    // The work is done by a grandchild that is not ours to reap: it runs the opener, waits for
+    // its verdict and, if that is a failure, turns itself into the viewer. It reports one
+    // byte: 1 when something was started, 0 when nothing could be; its exec of the viewer
+    // closes the pipe, which also counts as started.
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    pid_t child = fork();
+    if (child < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return false;
+    }
+    if (child == 0) {
+        pid_t helper = fork();
+        if (helper != 0) _exit(helper < 0 ? 1 : 0);
+        // Only async-signal-safe calls from here on: the parent may have other threads.
+        char verdict = 0;
+        if (haveOpener) {
+            bool started = false;
+            pid_t pid = spawnChecked(opener, openerArgv, started);
+            if (started) {
+                verdict = 1;
+                ssize_t ignored = write(fds[1], &verdict, 1);
+                (void)ignored;
+                close(fds[1]);
+                fds[1] = -1;
+            }
+            if (pid > 0 && waitStatus(pid) == 0) _exit(0);
+        }
+        if (haveViewer) execv(viewer, const_cast<char* const*>(viewerArgv));
+        if (fds[1] >= 0) {
+            verdict = 0;
+            ssize_t ignored = write(fds[1], &verdict, 1);
+            (void)ignored;
+        }
+        _exit(127);
+    }
+    close(fds[1]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    char verdict = 0;
+    ssize_t got;
+    do {
+        got = read(fds[0], &verdict, 1);
+    } while (got < 0 && errno == EINTR);
+    close(fds[0]);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && (got == 0 || verdict == 1);
 }

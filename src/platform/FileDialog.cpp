@@ -3,8 +3,11 @@
 #include "platform/Process.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,21 +28,63 @@ bool findChooser(Chooser& chooser, char* program) {
     return false;
 }
 
+// The folder of the file last chosen, with a trailing '/'; empty before the first choice.
+char recentFolder[ProgramPathSize];
+
+bool isDirectory(const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Where the chooser opens: the folder of the file last chosen while it still exists, else the
+// user's home folder; false (the chooser's own choice) when there is neither.
+bool startFolder(char* out, size_t size) {
+    if (recentFolder[0] && isDirectory(recentFolder)) {
+        std::snprintf(out, size, "%s", recentFolder);
+        return true;
+    }
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') {
+        const passwd* entry = getpwuid(getuid());
+        home = entry ? entry->pw_dir : nullptr;
+    }
+    if (!home || home[0] != '/' || !isDirectory(home)) return false;
+    size_t length = std::strlen(home);
+    int n = std::snprintf(out, size, "%s%s", home, home[length - 1] == '/' ? "" : "/");
+    return n > 0 && size_t(n) < size;
+}
+
 DialogResult runChooser(Chooser chooser, const char* program, bool save, char* path, size_t size) {
-    const char* zenityOpen[] = {"zenity", "--file-selection",
-                                "--file-filter=Quendar save file | *.qdr", nullptr};
-    const char* zenitySave[] = {"zenity",
-                                "--file-selection",
-                                "--save",
-                                "--confirm-overwrite",
-                                "--file-filter=Quendar save file | *.qdr",
-                                nullptr};
-    const char* kdialogOpen[] = {"kdialog", "--getopenfilename", ".", "*.qdr|Quendar save file",
-                                 nullptr};
-    const char* kdialogSave[] = {"kdialog", "--getsavefilename", ".", "*.qdr|Quendar save file",
-                                 nullptr};
-    const char* const* argv = chooser == Chooser::Zenity ? (save ? zenitySave : zenityOpen)
-                                                         : (save ? kdialogSave : kdialogOpen);
+    const char* title = save ? "Save the game" : "Open a saved game";
+    char folder[ProgramPathSize];
+    bool haveFolder = startFolder(folder, sizeof folder);
+    char titleArg[64];
+    char folderArg[ProgramPathSize + 16];
+    std::snprintf(titleArg, sizeof titleArg, "--title=%s", title);
+    std::snprintf(folderArg, sizeof folderArg, "--filename=%s", folder);
+
+    const char* argv[12];
+    int n = 0;
+    if (chooser == Chooser::Zenity) {
+        argv[n++] = "zenity";
+        argv[n++] = "--file-selection";
+        argv[n++] = titleArg;
+        if (save) {
+            argv[n++] = "--save";
+            argv[n++] = "--confirm-overwrite";
+        }
+        if (haveFolder) argv[n++] = folderArg;
+        argv[n++] = "--file-filter=Quendar save file | *.qdr";
+    } else {
+        argv[n++] = "kdialog";
+        argv[n++] = "--title";
+        argv[n++] = title;
+        argv[n++] = save ? "--getsavefilename" : "--getopenfilename";
+        argv[n++] = haveFolder ? folder : ".";
+        argv[n++] = "*.qdr|Quendar save file";
+    }
+    argv[n] = nullptr;
+
     char output[4096];
     CapturedRun run = runAndCapture(program, argv, output, sizeof output);
     if (!run.started) return DialogResult::Failed;
@@ -52,6 +97,7 @@ DialogResult runChooser(Chooser chooser, const char* program, bool save, char* p
     if (length == 0 || std::strlen(output) != length) return DialogResult::Failed;
     if (length >= size) return DialogResult::TooLong;
     std::memcpy(path, output, length + 1);
+    rememberFolderOf(path);
     return DialogResult::Confirmed;
 }
 
@@ -68,6 +114,15 @@ bool confirmOverwrite(Chooser chooser, const char* program, const char* path) {
 }
 
 } // namespace
+
+void rememberFolderOf(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    if (!slash || path[0] != '/' || size_t(slash - path) + 2 > sizeof recentFolder) {
+        recentFolder[0] = 0;
+        return;
+    }
+    std::snprintf(recentFolder, sizeof recentFolder, "%.*s/", int(slash - path), path);
+}
 
 bool hasExtension(const char* path) {
     const char* name = std::strrchr(path, '/');

@@ -1,5 +1,7 @@
 // The desktop's file chooser for saved games, run as a separate program (zenity, or kdialog
-// where zenity is missing), offering "*.qdr" files under the label "Quendar save file".
+// where zenity is missing), offering "*.qdr" files under the label "Quendar save file". The
+// choosers are titled "Open a saved game" and "Save the game" and open in the folder of the
+// file last chosen, or in the user's home folder before the first choice.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +21,10 @@ DialogResult chooseFileToOpen(char* path, size_t size);
 // a name without an extension gets ".qdr", and if a file of that name exists the user is
 // asked once more before it is replaced.
 DialogResult chooseFileToSave(char* path, size_t size);
+
+// Makes the next chooser open in the folder of `path` (an absolute path); any other value,
+// "" for one, sends it back to the home folder. Every confirmed choice does this itself.
+void rememberFolderOf(const char* path);
 
 // True when the last part of `path` has an extension ("game.qdr", not "game" or ".hidden").
 bool hasExtension(const char* path);

@@ -7,6 +7,7 @@
 #include "game/ComputerPlayer.h"
 #include "game/Game.h"
 #include "game/HumanPlayer.h"
+#include "platform/DataFolders.h"
 #include "platform/DocumentOpener.h"
 #include "platform/FileDialog.h"
 #include "render/BoardModel.h"
@@ -216,10 +217,12 @@ void MenuTree::onCommand(MenuItem* item) {
         refreshLabels();
         break;
     }
-    case HelpId:
-        if (!openDocument("UserGuide.txt"))
-            app->showMessage("Cannot open 'UserGuide.txt': xdg-open is not available");
+    case HelpId: {
+        char guide[DataPathSize];
+        if (!openDocument(dataFile("UserGuide.txt", guide, sizeof guide), "Quendar user guide"))
+            app->showMessage("Cannot show 'UserGuide.txt': install xdg-utils or zenity");
         break;
+    }
     default:
         break;
     }

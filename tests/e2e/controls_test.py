@@ -185,7 +185,8 @@ def test_save_back_forward_new_open_and_continue(binary, rundir):
     answer = os.path.join(files, "answer")
     log = os.path.join(files, "chooser.log")
     bins.chooser(answer, log)
-    game = Quendar(binary, rundir, config=TWO_HUMANS, env=bins.env())
+    home = temp_dir("quendar-home-")
+    game = Quendar(binary, rundir, config=TWO_HUMANS, env=dict(bins.env(), HOME=home))
     try:
         start = game.start_game()
         game.move((1, 7), (4, 7))
@@ -205,8 +206,9 @@ def test_save_back_forward_new_open_and_continue(binary, rundir):
         menu.click("Save")
         saved = os.path.join(files, "first.qdr")
         wait_for(lambda: file_bytes(saved) == b"B7E7\tH0G2\n", "the saved file")
-        save_call = ("--file-selection|--save|--confirm-overwrite|"
-                     "--file-filter=Quendar save file | *.qdr|")
+        # The chooser is titled and opens in the home folder before the first choice.
+        save_call = ("--file-selection|--title=Save the game|--save|--confirm-overwrite|"
+                     "--filename=%s/|--file-filter=Quendar save file | *.qdr|" % home)
         with open(log) as f:
             assert f.read().splitlines() == [save_call, save_call]
         assert sorted(os.listdir(files)) == ["answer", "chooser.log", "first.qdr"]
@@ -235,8 +237,10 @@ def test_save_back_forward_new_open_and_continue(binary, rundir):
         wait_for(lambda: open(saved, "rb").read() == b"B7E7\tH0G2\nH9G7\t", "the second save")
         with open(log) as f:
             calls = f.read().splitlines()
+        # Open starts where the game was saved.
         assert len(calls) == 3 and calls[2] == (
-            "--file-selection|--file-filter=Quendar save file | *.qdr|"), calls
+            "--file-selection|--title=Open a saved game|--filename=%s/|"
+            "--file-filter=Quendar save file | *.qdr|" % files), calls
     finally:
         game.close()
         bins.close()
@@ -400,6 +404,31 @@ def test_help_opens_the_user_guide(binary, rundir):
         bins.close()
 
 
+def test_help_falls_back_to_the_text_viewer(binary, rundir):
+    # An opener that fails, as xdg-open does where it finds only a program that needs a
+    # terminal: the guide is shown by the text viewer instead, and nothing is said.
+    bins = StandInPath()
+    record = os.path.join(bins.dir, "viewer")
+    install_program(bins.dir, "xdg-open", "exit 4")
+    install_program(bins.dir, "zenity",
+                    'printf "%%s\n" "$(/bin/pwd)" "$@" > "%s.tmp"\n/bin/mv "%s.tmp" "%s"'
+                    % (record, record, record))
+    game = Quendar(binary, rundir, config=FULL_CONFIG, env=bins.env())
+    try:
+        start = game.start_game()
+        Menu(game).click("Main Menu", "Help")
+        wait_for(lambda: os.path.exists(record), "the text viewer")
+        with open(record) as f:
+            assert f.read().splitlines() == [
+                os.path.realpath(game.workdir), "--text-info", "--filename=UserGuide.txt",
+                "--title=Quendar user guide", "--width=700", "--height=560"]
+        assert status_strip(game.screenshot()).tobytes() == status_strip(start).tobytes()
+        wait_for(lambda: zombie_children(game.proc.pid) == [], "the viewer to be reaped")
+    finally:
+        game.close()
+        bins.close()
+
+
 def test_missing_desktop_programs_are_reported(binary, rundir):
     bins = StandInPath()  # nothing on PATH: no chooser, no opener
     game = Quendar(binary, rundir, config=TWO_HUMANS, env=bins.env())
@@ -448,6 +477,9 @@ class ControlsTest(QuendarTestCase):
 
     def test_help_opens_the_user_guide(self):
         test_help_opens_the_user_guide(self.binary, self.rundir)
+
+    def test_help_falls_back_to_the_text_viewer(self):
+        test_help_falls_back_to_the_text_viewer(self.binary, self.rundir)
 
     def test_missing_desktop_programs_are_reported(self):
         test_missing_desktop_programs_are_reported(self.binary, self.rundir)

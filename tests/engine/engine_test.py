@@ -19,10 +19,10 @@ START_FEN = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0
 BENCH_SIGNATURE = 854176
 
 
-def run(commands, cwd=None):
+def run(commands, cwd=None, args=()):
     """Runs the engine on the command lines; returns its output lines."""
     text = "".join(c + "\n" for c in commands)
-    out = subprocess.run([ENGINE], input=text, capture_output=True, text=True, timeout=240,
+    out = subprocess.run([ENGINE, *args], input=text, capture_output=True, text=True, timeout=240,
                          cwd=cwd or WORKDIR, check=True)
     return out.stdout.splitlines()
 
@@ -153,6 +153,27 @@ class ProtocolTest(unittest.TestCase):
             self.assertIn(best[0], ["bestmove c3c4", "bestmove g3g4"])
             self.assertIn("Total book moves: 2", out)
             self.assertTrue(out[-1].startswith("info string"))
+
+    def test_book_named_on_the_command_line(self):
+        with tempfile.TemporaryDirectory() as work:
+            book = os.path.join(work, "other.dat")
+            with open(book, "wb") as f:
+                f.write(book_record(START_FEN, "c3c4") + book_record(START_FEN, "b0c2"))
+            elsewhere = os.path.join(work, "elsewhere")
+            os.mkdir(elsewhere)
+            out = run(["setoption name OwnBook value true", "position startpos", "go depth 1"],
+                      cwd=elsewhere, args=["--book", book])
+            self.assertIn("info string Book move", out)
+            self.assertIn("Total book moves: 4", out)
+            self.assertEqual(os.listdir(elsewhere), [])
+            # A book that cannot be read and an unknown argument are refused with a reason.
+            for args, status in ((["--book", os.path.join(work, "missing.dat")], 1),
+                                 (["--bogus"], 2)):
+                done = subprocess.run([ENGINE, *args], input="quit\n", capture_output=True,
+                                      text=True, timeout=60, cwd=elsewhere)
+                self.assertEqual(done.returncode, status, args)
+                self.assertTrue(done.stderr.startswith("quendar-engine: "), done.stderr)
+                self.assertEqual(done.stdout, "")
 
     def test_bench_signature(self):
         out = run(["bench"])

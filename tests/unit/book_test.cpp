@@ -15,6 +15,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <unistd.h>
 
 namespace {
 
@@ -47,11 +48,12 @@ const char* const CannonBlueToMove =
     "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR b";
 const char* const CannonSwapped = "rnbakabnr/9/1c2c4/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w";
 
-// Writes the records, and optionally some trailing bytes, to a file of its own.
+// Writes the records, and optionally some trailing bytes, to a file of its own (CTest runs
+// each test in a process of its own, side by side: the process id keeps their files apart).
 std::string writeBook(const std::vector<BookEntry>& entries, size_t trailing = 0) {
     static int serial = 0;
-    const std::string path =
-        ::testing::TempDir() + "book_test_" + std::to_string(++serial) + ".dat";
+    const std::string path = ::testing::TempDir() + "book_test_" + std::to_string(getpid()) +
+                             "_" + std::to_string(++serial) + ".dat";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     EXPECT_NE(f, nullptr);
     for (const BookEntry& e : entries) std::fwrite(&e, sizeof e, 1, f);

@@ -35,7 +35,7 @@ std::vector<std::string> lines(const std::string& text) {
 // A private directory whose bin/ is the whole PATH while the test runs.
 class StandInPrograms : public ::testing::Test {
   protected:
-    std::string dir, bin, savedPath;
+    std::string dir, bin, savedPath, savedHome;
 
     void SetUp() override {
         char templ[] = "/tmp/quendar-platform-XXXXXX";
@@ -44,10 +44,15 @@ class StandInPrograms : public ::testing::Test {
         bin = dir + "/bin";
         ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
         savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+        savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
         setenv("PATH", bin.c_str(), 1);
+        setenv("HOME", dir.c_str(), 1);
+        rememberFolderOf("");
     }
     void TearDown() override {
         setenv("PATH", savedPath.c_str(), 1);
+        setenv("HOME", savedHome.c_str(), 1);
+        rememberFolderOf("");
         std::string cmd = "/bin/rm -rf '" + dir + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
     }
@@ -71,14 +76,23 @@ class StandInPrograms : public ::testing::Test {
     }
 };
 
-const std::vector<std::string> ZenityOpenArgs = {"--file-selection",
-                                                 "--file-filter=Quendar save file | *.qdr"};
-const std::vector<std::string> ZenitySaveArgs = {
-    "--file-selection", "--save", "--confirm-overwrite", "--file-filter=Quendar save file | *.qdr"};
-const std::vector<std::string> KdialogOpenArgs = {"--getopenfilename", ".",
-                                                  "*.qdr|Quendar save file"};
-const std::vector<std::string> KdialogSaveArgs = {"--getsavefilename", ".",
-                                                  "*.qdr|Quendar save file"};
+// What the choosers are asked, opening in `folder`.
+std::vector<std::string> chooserArgs(const std::string& program, bool save,
+                                     const std::string& folder) {
+    if (program == "zenity") {
+        std::vector<std::string> args = {"--file-selection"};
+        args.push_back(save ? "--title=Save the game" : "--title=Open a saved game");
+        if (save) {
+            args.push_back("--save");
+            args.push_back("--confirm-overwrite");
+        }
+        args.push_back("--filename=" + folder);
+        args.push_back("--file-filter=Quendar save file | *.qdr");
+        return args;
+    }
+    return {"--title", save ? "Save the game" : "Open a saved game",
+            save ? "--getsavefilename" : "--getopenfilename", folder, "*.qdr|Quendar save file"};
+}
 
 TEST_F(StandInPrograms, ChooserIsRunWithItsArgumentsAndItsAnswerIsUnderstood) {
     struct Case {
@@ -89,31 +103,28 @@ TEST_F(StandInPrograms, ChooserIsRunWithItsArgumentsAndItsAnswerIsUnderstood) {
         DialogResult result;
         const char* path;
         const char* ranProgram;
-        const std::vector<std::string>* args;
     };
     const Case cases[] = {
         {"open confirmed", true, false, false, "/home/u/game one.qdr\n", 0, DialogResult::Confirmed,
-         "/home/u/game one.qdr", "zenity", &ZenityOpenArgs},
+         "/home/u/game one.qdr", "zenity"},
         {"save confirmed", true, false, true, "/home/u/g.qdr\n", 0, DialogResult::Confirmed,
-         "/home/u/g.qdr", "zenity", &ZenitySaveArgs},
+         "/home/u/g.qdr", "zenity"},
         {"save keeps another extension", true, false, true, "/home/u/g.txt\n", 0,
-         DialogResult::Confirmed, "/home/u/g.txt", "zenity", &ZenitySaveArgs},
-        {"cancelled", true, false, false, "", 1, DialogResult::Cancelled, nullptr, "zenity",
-         &ZenityOpenArgs},
-        {"chooser error", true, false, true, "", 255, DialogResult::Failed, nullptr, "zenity",
-         &ZenitySaveArgs},
+         DialogResult::Confirmed, "/home/u/g.txt", "zenity"},
+        {"cancelled", true, false, false, "", 1, DialogResult::Cancelled, nullptr, "zenity"},
+        {"chooser error", true, false, true, "", 255, DialogResult::Failed, nullptr, "zenity"},
         {"confirmed without a path", true, false, false, "\n", 0, DialogResult::Failed, nullptr,
-         "zenity", &ZenityOpenArgs},
-        {"zenity preferred", true, true, false, "/a.qdr\n", 0, DialogResult::Confirmed, "/a.qdr",
-         "zenity", &ZenityOpenArgs},
+         "zenity"},
+        {"zenity preferred", true, true, false, "/no/a.qdr\n", 0, DialogResult::Confirmed,
+         "/no/a.qdr", "zenity"},
         {"kdialog open", false, true, false, "/k/a.qdr\n", 0, DialogResult::Confirmed, "/k/a.qdr",
-         "kdialog", &KdialogOpenArgs},
+         "kdialog"},
         {"kdialog save", false, true, true, "/k/b.qdr\n", 0, DialogResult::Confirmed, "/k/b.qdr",
-         "kdialog", &KdialogSaveArgs},
-        {"kdialog cancelled", false, true, true, "", 1, DialogResult::Cancelled, nullptr, "kdialog",
-         &KdialogSaveArgs},
+         "kdialog"},
+        {"kdialog cancelled", false, true, true, "", 1, DialogResult::Cancelled, nullptr,
+         "kdialog"},
         {"nothing installed", false, false, false, "", 0, DialogResult::Unavailable, nullptr,
-         nullptr, nullptr},
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -134,7 +145,8 @@ TEST_F(StandInPrograms, ChooserIsRunWithItsArgumentsAndItsAnswerIsUnderstood) {
             EXPECT_STREQ(path, c.path);
         }
         if (c.ranProgram) {
-            EXPECT_EQ(argsOf(c.ranProgram), *c.args);
+            // Chosen files lie in folders that do not exist: each chooser opens at home.
+            EXPECT_EQ(argsOf(c.ranProgram), chooserArgs(c.ranProgram, c.save, dir + "/"));
             const char* other = std::string(c.ranProgram) == "zenity" ? "kdialog" : "zenity";
             EXPECT_FALSE(ran(other));
         }
@@ -171,7 +183,8 @@ TEST_F(StandInPrograms, SaveAddsTheExtensionAndAsksBeforeReplacingThatFile) {
             EXPECT_EQ(std::string(path), withExt);
         }
         std::vector<std::string> args = argsOf("zenity");
-        std::vector<std::string> expected = ZenitySaveArgs;
+        std::vector<std::string> expected = chooserArgs("zenity", true, dir + "/");
+        rememberFolderOf("");
         if (c.asked) {
             for (const char* a : {"--question", "--no-markup", "--text"}) expected.push_back(a);
             expected.push_back("The file '" + withExt + "' already exists. Replace it?");
@@ -182,6 +195,23 @@ TEST_F(StandInPrograms, SaveAddsTheExtensionAndAsksBeforeReplacingThatFile) {
         }
     }
     EXPECT_NE(access((dir + "/pwned").c_str(), F_OK), 0);
+}
+
+TEST_F(StandInPrograms, ChooserOpensWhereTheLastChosenFileIs) {
+    const std::string games = dir + "/my games";
+    ASSERT_EQ(mkdir(games.c_str(), 0755), 0);
+    std::ofstream(dir + "/answer") << games << "/first.qdr\n";
+    install("zenity", "/bin/cat '" + dir + "/answer'");
+    char path[512];
+    ASSERT_EQ(chooseFileToSave(path, sizeof path), DialogResult::Confirmed);
+    ASSERT_EQ(chooseFileToOpen(path, sizeof path), DialogResult::Confirmed);
+    // Once that folder is gone, home again.
+    ASSERT_EQ(rmdir(games.c_str()), 0);
+    ASSERT_EQ(chooseFileToOpen(path, sizeof path), DialogResult::Confirmed);
+    std::vector<std::string> expected = chooserArgs("zenity", true, dir + "/");
+    for (const std::string& folder : {games + "/", dir + "/"})
+        for (const std::string& a : chooserArgs("zenity", false, folder)) expected.push_back(a);
+    EXPECT_EQ(argsOf("zenity"), expected);
 }
 
 TEST_F(StandInPrograms, PathsThatDoNotFitAreRefused) {
@@ -213,7 +243,7 @@ TEST_F(StandInPrograms, OpenerIsStartedDetachedAndLeavesNoZombie) {
                             "/go' ]; do\n  i=$((i+1))\n  if [ $i -gt 200 ]; then echo timeout > '" +
                             dir + "/result'; exit 1; fi\n  /bin/sleep 0.05\ndone\necho done > '" +
                             dir + "/result'");
-    ASSERT_TRUE(openDocument("UserGuide.txt"));
+    ASSERT_TRUE(openDocument("UserGuide.txt", "Guide"));
     std::ofstream(dir + "/go") << "";
     for (int i = 0; i < 400 && readFile(dir + "/result").empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
@@ -225,14 +255,73 @@ TEST_F(StandInPrograms, OpenerIsStartedDetachedAndLeavesNoZombie) {
     EXPECT_EQ(errno, ECHILD);
 }
 
+TEST_F(StandInPrograms, TextViewerShowsTheDocumentWhenTheOpenerFailsOrIsMissing) {
+    const std::vector<std::string> viewerArgs = {"--text-info", "--filename=/d/Guide.txt",
+                                                 "--title=The guide", "--width=700",
+                                                 "--height=560"};
+    struct Case {
+        const char* what;
+        const char* opener; // body of the stand-in xdg-open; null: none installed
+        bool viewerShown;
+    };
+    const Case cases[] = {
+        {"opener fails", "exit 3", true},
+        {"opener missing", nullptr, true},
+        {"opener cannot be run", "", true},
+        {"opener succeeds", "exit 0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"xdg-open", "zenity"}) {
+            unlink((bin + "/" + name).c_str());
+            unlink((dir + "/" + name + ".args").c_str());
+        }
+        unlink((dir + "/done").c_str());
+        // Each stand-in marks its end, so the test knows when the detached work is over.
+        install("zenity", "echo zenity >> '" + dir + "/done'");
+        if (c.opener && *c.opener) {
+            install("xdg-open", "echo xdg-open >> '" + dir + "/done'\n" + c.opener);
+        } else if (c.opener) {
+            std::ofstream(bin + "/xdg-open") << "\x7f"
+                                                "ELF garbage";
+            ASSERT_EQ(chmod((bin + "/xdg-open").c_str(), 0755), 0);
+        }
+        ASSERT_TRUE(openDocument("/d/Guide.txt", "The guide"));
+        const std::string expectDone = std::string(c.opener && *c.opener ? "xdg-open\n" : "") +
+                                       (c.viewerShown ? "zenity\n" : "");
+        for (int i = 0; i < 400 && readFile(dir + "/done") != expectDone; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        EXPECT_EQ(readFile(dir + "/done"), expectDone);
+        if (c.viewerShown) {
+            EXPECT_EQ(argsOf("zenity"), viewerArgs);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            EXPECT_FALSE(ran("zenity"));
+        }
+    }
+    // kdialog stands in where zenity is missing.
+    unlink((bin + "/zenity").c_str());
+    unlink((bin + "/xdg-open").c_str());
+    unlink((dir + "/done").c_str());
+    install("kdialog", "echo kdialog >> '" + dir + "/done'");
+    ASSERT_TRUE(openDocument("/d/Guide.txt", "The guide"));
+    for (int i = 0; i < 400 && readFile(dir + "/done").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_EQ(argsOf("kdialog"), (std::vector<std::string>{"--title", "The guide", "--textbox",
+                                                           "/d/Guide.txt", "700", "560"}));
+    errno = 0;
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+}
+
 TEST_F(StandInPrograms, OpenerThatCannotBeStartedIsReported) {
-    EXPECT_FALSE(openDocument("UserGuide.txt")); // not installed
-    install("xdg-open", "exit 0", 0644);         // present but not executable
-    EXPECT_FALSE(openDocument("UserGuide.txt"));
+    EXPECT_FALSE(openDocument("UserGuide.txt", "Guide")); // not installed
+    install("xdg-open", "exit 0", 0644);                  // present but not executable
+    EXPECT_FALSE(openDocument("UserGuide.txt", "Guide"));
     // Executable but not a program the system can run.
     std::ofstream(bin + "/xdg-open") << "\x7f"
                                         "ELF garbage";
-    EXPECT_FALSE(openDocument("UserGuide.txt"));
+    EXPECT_FALSE(openDocument("UserGuide.txt", "Guide"));
 }
 
 } // namespace

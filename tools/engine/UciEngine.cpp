@@ -1,6 +1,7 @@
 #include "UciEngine.h"
 
 #include "BenchSuite.h"
+#include "ai/OpeningBook.h"
 #include "game/ComputerPlayer.h"
 #include "rules/Fen.h"
 #include "rules/Perft.h"
@@ -129,6 +130,8 @@ void UciEngine::showMessage(const char* text) {
     // Progress texts are for the status line; only the book's word is worth passing on.
     if (printingInfo && std::string(text) == "Book move") printf("info string Book move\n");
 }
+
+bool UciEngine::readBook(const char* path) { return game->book->readBook(path); }
 
 bool UciEngine::handle(const std::string& line) {
     const std::vector<std::string> words = splitWords(line);

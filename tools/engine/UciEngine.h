@@ -26,6 +26,8 @@ class UciEngine : public GameListener {
 
     // Handles one command line; false once the command was "quit".
     bool handle(const std::string& line);
+    // Reads another opening book in place of the one found at start; false if unreadable.
+    bool readBook(const char* path);
 
     // What one search found.
     struct SearchResult {

@@ -138,23 +138,27 @@ def run(cmd, **kw):
 class Quendar:
     """The game running in its own temporary working directory."""
 
-    def __init__(self, binary, rundir, config=None, files=None, env=None):
+    def __init__(self, binary, rundir, config=None, files=None, env=None, cwd=None):
         geometry = load_layout(binary)
         if (geometry.width, geometry.height) != (WIDTH, HEIGHT):
             raise AssertionError("the game's window is %dx%d" % (geometry.width, geometry.height))
-        self.workdir = tempfile.mkdtemp(prefix="quendar-e2e-")
-        gfx = os.path.join(rundir, "gfx")
+        # With `cwd` the game starts in that folder as it is (an installed game finds its
+        # own data), and the folder is the caller's to remove.
+        self.own_workdir = cwd is None
+        self.workdir = cwd or tempfile.mkdtemp(prefix="quendar-e2e-")
+        gfx = os.path.join(rundir, "gfx") if rundir else ""
         if os.path.isdir(gfx):
             shutil.copytree(gfx, os.path.join(self.workdir, "gfx"))
         for name in ("books.dat", "UserGuide.txt"):
-            if os.path.exists(os.path.join(rundir, name)):
+            if rundir and os.path.exists(os.path.join(rundir, name)):
                 shutil.copy(os.path.join(rundir, name), self.workdir)
         if config is not None:
             self.write("quendar.cfg", config)
         for name, text in (files or {}).items():
             self.write(name, text)
-        self.stdout_path = os.path.join(self.workdir, "stdout.txt")
-        self.stderr_path = os.path.join(self.workdir, "stderr.txt")
+        self.logdir = self.workdir if self.own_workdir else tempfile.mkdtemp(prefix="quendar-log-")
+        self.stdout_path = os.path.join(self.logdir, "stdout.txt")
+        self.stderr_path = os.path.join(self.logdir, "stderr.txt")
         # On a machine where other X servers come and go, the display can refuse the very
         # first connection; the game is then started again.
         for attempt in range(3):
@@ -292,7 +296,9 @@ class Quendar:
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
-        shutil.rmtree(self.workdir, ignore_errors=True)
+        shutil.rmtree(self.logdir, ignore_errors=True)
+        if self.own_workdir:
+            shutil.rmtree(self.workdir, ignore_errors=True)
 
 
 def parse_xwd(data):
