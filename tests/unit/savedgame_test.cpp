@@ -376,7 +376,10 @@ TEST_F(SavedGameTest, FailedSaveLeavesTheEarlierGameWhole) {
     EXPECT_FALSE(ok);
     EXPECT_EQ(listener.messages.back(), "Error in saving '" + path + "'");
     EXPECT_EQ(readFile(path), before);
-    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+    // Nothing is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.dir),
+                            std::filesystem::directory_iterator()),
+              1);
     // Saving again once there is room replaces it.
     ASSERT_TRUE(game.saveGame(path.c_str()));
     EXPECT_EQ(readFile(path), "B7E7\tH0G2\nA6A5\tA3A4\nH9G7\tI0I1\nI9H9\tI1F1\n");
