@@ -412,3 +412,79 @@ TEST_F(SavedGameTest, PathTooLongForTheFileNameIsNotRemembered) {
     EXPECT_EQ(listener.messages.back(), "game '" + path + "' loaded successfully");
     EXPECT_EQ(std::string(game.fileName), path);
 }
+
+// Before a load replaces a game with moves made since it was last saved, loaded or started,
+// the game goes to "previous.qdr" in the working folder, and the message says so.
+TEST_F(SavedGameTest, AGameWithUnsavedMovesIsKeptBeforeALoadReplacesIt) {
+    struct WorkingFolder {
+        std::filesystem::path old = std::filesystem::current_path();
+        explicit WorkingFolder(const std::string& dir) { std::filesystem::current_path(dir); }
+        ~WorkingFolder() { std::filesystem::current_path(old); }
+    } workingFolder(scratch.dir);
+    game.keepUnsavedGames = true;
+    const std::string previous = scratch.path("previous.qdr");
+    const std::string good = scratch.write("good.qdr", "H9G7\tH0G2\n");
+    const std::string damaged = scratch.write("damaged.qdr", "H7E7\tH0G2\nZZZZ\t");
+    const std::string notAGame = scratch.write("notes.qdr", "Dear diary\n");
+    const auto playByTurns = [&](std::vector<const char*> words) {
+        for (const char* w : words) listener.script.push_back(word(w));
+        for (size_t i = 0; i < words.size(); ++i) game.takeTurn();
+        ASSERT_EQ(listener.scriptPos, listener.script.size());
+    };
+    const auto loadedMessage = [](const std::string& path) {
+        return "game '" + path + "' loaded successfully";
+    };
+    const std::string kept = "The previous game was kept in 'previous.qdr'; ";
+
+    // A new game without moves: nothing to keep.
+    ASSERT_TRUE(game.loadGame(good.c_str()));
+    EXPECT_EQ(listener.messages.back(), loadedMessage(good));
+    EXPECT_FALSE(std::filesystem::exists(previous));
+
+    // The loaded game, played on and one move taken back: all of it is kept.
+    playByTurns({"B7E7", "B0C2"});
+    game.back();
+    ASSERT_TRUE(game.loadGame(good.c_str()));
+    EXPECT_EQ(listener.messages.back(), kept + loadedMessage(good));
+    EXPECT_EQ(readFile(previous), "H9G7\tH0G2\nB7E7\tB0C2\n");
+    // Kept once, the game loaded now has nothing unsaved.
+    std::filesystem::remove(previous);
+    ASSERT_TRUE(game.loadGame(good.c_str()));
+    EXPECT_FALSE(std::filesystem::exists(previous));
+
+    // Saved after its last move: nothing to keep.
+    playByTurns({"A6A5"});
+    ASSERT_TRUE(game.saveGame(scratch.path("saved.qdr").c_str()));
+    ASSERT_TRUE(game.loadGame(good.c_str()));
+    EXPECT_FALSE(std::filesystem::exists(previous));
+
+    // A file that is not a game replaces nothing, so nothing is kept either.
+    playByTurns({"A6A5"});
+    listener.messages.clear();
+    EXPECT_FALSE(game.loadGame(notAGame.c_str()));
+    EXPECT_EQ(listener.messages,
+              std::vector<std::string>{"Error in loading '" + notAGame + "' record 0"});
+    EXPECT_FALSE(std::filesystem::exists(previous));
+    EXPECT_EQ(game.historyCount, 3);
+
+    // A damaged save replaces the game: kept first, then both messages.
+    EXPECT_FALSE(game.loadGame(damaged.c_str()));
+    EXPECT_EQ(listener.messages.back(), kept + "Error in loading '" + damaged + "' record 2");
+    EXPECT_EQ(readFile(previous), "H9G7\tH0G2\nA6A5\t");
+
+    // When the game cannot be kept, the load does not happen; asked again, it does.
+    std::filesystem::remove(previous);
+    std::filesystem::create_directory(previous);
+    playByTurns({"A6A5"});
+    const std::vector<uint32_t> before = recordOf(game);
+    EXPECT_FALSE(game.loadGame(good.c_str()));
+    EXPECT_EQ(listener.messages.back(), "The previous game could not be kept in 'previous.qdr'");
+    EXPECT_EQ(recordOf(game), before);
+    ASSERT_TRUE(game.loadGame(good.c_str()));
+    EXPECT_EQ(listener.messages.back(), loadedMessage(good));
+
+    // New starts with nothing unsaved.
+    playByTurns({"B7E7"});
+    game.newGame();
+    EXPECT_EQ(game.keepUnsavedGame(), Game::Keeping::NothingToKeep);
+}
