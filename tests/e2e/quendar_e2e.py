@@ -81,7 +81,7 @@ def run(cmd, **kw):
 class Quendar:
     """The game running in its own temporary working directory."""
 
-    def __init__(self, binary, rundir, config=None, files=None, env=None):
+    def __init__(self, binary, rundir, config=None, files=None, env=None, prepare=None):
         self.workdir = tempfile.mkdtemp(prefix="quendar-e2e-")
         gfx = os.path.join(rundir, "gfx")
         if os.path.isdir(gfx):
@@ -93,8 +93,12 @@ class Quendar:
             self.write("quendar.cfg", config)
         for name, text in (files or {}).items():
             self.write(name, text)
-        self.stdout_path = os.path.join(self.workdir, "stdout.txt")
-        self.stderr_path = os.path.join(self.workdir, "stderr.txt")
+        if prepare:
+            prepare(self.workdir)  # anything else the folder needs before the game starts
+        # The game's output goes beside its folder, which a test may make read-only.
+        self.logdir = tempfile.mkdtemp(prefix="quendar-e2e-log-")
+        self.stdout_path = os.path.join(self.logdir, "stdout.txt")
+        self.stderr_path = os.path.join(self.logdir, "stderr.txt")
         # On a machine where other X servers come and go, the display can refuse the very
         # first connection; the game is then started again.
         for attempt in range(3):
@@ -211,6 +215,7 @@ class Quendar:
             self.proc.kill()
             self.proc.wait()
         shutil.rmtree(self.workdir, ignore_errors=True)
+        shutil.rmtree(self.logdir, ignore_errors=True)
 
 
 def parse_xwd(data):
