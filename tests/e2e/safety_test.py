@@ -10,7 +10,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from controls_test import Menu, StandInPath, has_text, temp_dir, wait_for
+from controls_test import Menu, StandInPath, temp_dir, wait_for
 from quendar_e2e import TWO_HUMANS, Quendar, changed_squares, run_tests, status_strip
 
 RED_CANNON = ((1, 7), (4, 7))
