@@ -1,6 +1,7 @@
 // Replacing a file's contents through a fresh file beside it and one rename.
 #include "platform/AtomicFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -14,6 +15,9 @@ namespace {
 
 // As many links as the system itself follows before it gives up.
 constexpr int MaxLinkHops = 40;
+// How much of the file's name starts the temporary file's name (with ".XXXXXX" it stays
+// within the 255 bytes a name may have).
+constexpr size_t MaxTempNameStart = 200;
 
 // The length of the folder part of `path`, its last slash included (0 for a bare name).
 size_t folderLength(const char* path) {
@@ -105,9 +109,13 @@ bool replaceFileContents(const char* path, const char* data, size_t size) {
         if (old.st_nlink > 1) return writeInPlace(target, data, size);
     }
 
-    // "<name>.XXXXXX" in the same folder, so that the rename stays on one file system.
+    // "<name>.XXXXXX" in the same folder, so that the rename stays on one file system; of a
+    // long name only the start, so that the temporary name fits where the name itself does.
     char temp[PATH_MAX];
-    if (std::snprintf(temp, sizeof temp, "%s.XXXXXX", target) >= int(sizeof temp)) {
+    const size_t folder = folderLength(target);
+    const int nameLength = int(std::min<size_t>(std::strlen(target + folder), MaxTempNameStart));
+    if (std::snprintf(temp, sizeof temp, "%.*s%.*s.XXXXXX", int(folder), target, nameLength,
+                      target + folder) >= int(sizeof temp)) {
         errno = ENAMETOOLONG;
         return false;
     }
@@ -134,15 +142,14 @@ bool replaceFileContents(const char* path, const char* data, size_t size) {
         return false;
     }
     // Make the rename itself last through a power cut.
-    char folder[PATH_MAX];
-    const size_t length = folderLength(target);
-    if (length == 0) {
-        std::strcpy(folder, ".");
+    char folderPath[PATH_MAX];
+    if (folder == 0) {
+        std::strcpy(folderPath, ".");
     } else {
-        std::memcpy(folder, target, length);
-        folder[length] = '\0';
+        std::memcpy(folderPath, target, folder);
+        folderPath[folder] = '\0';
     }
-    const int dirFd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = ::open(folderPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         (void)::fsync(dirFd);
         ::close(dirFd);

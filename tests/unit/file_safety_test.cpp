@@ -170,6 +170,12 @@ TEST_F(SavedFilesTest, ReplacementKeepsModeOwnerAndGroupAndLeavesNothingBehind) 
     }
     EXPECT_EQ(entriesIn(scratch.dir), 2);
 
+    // A name as long as a name may be (255 bytes) is replaced the same way.
+    const std::string longName = scratch.write(std::string(251, 'n') + ".qdr", ShortGame);
+    ASSERT_TRUE(saveLongerGame(longName));
+    EXPECT_EQ(readFile(longName), LongerGame);
+    std::filesystem::remove(longName);
+
     // A new file gets the mode the umask allows.
     const mode_t oldMask = umask(027);
     const std::string fresh = scratch.path("fresh.qdr");
