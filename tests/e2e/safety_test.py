@@ -187,15 +187,16 @@ def test_a_faulty_last_line_keeps_every_other_value(binary, rundir):
         game.close()
 
 
-def make_read_only(folder):
-    """Makes the folder read-only: a read-only bind mount when running as root (root writes
-    anywhere else), its permission bits otherwise. Returns the undo."""
+def make_read_only(path):
+    """Makes a folder or file read-only: a read-only bind mount when running as root (root
+    writes anywhere else), its permission bits otherwise. Returns the undo."""
     if os.geteuid() == 0:
-        subprocess.run(["mount", "--bind", folder, folder], check=True)
-        subprocess.run(["mount", "-o", "remount,bind,ro", folder, folder], check=True)
-        return lambda: subprocess.run(["umount", "-l", folder], check=True)
-    os.chmod(folder, 0o555)
-    return lambda: os.chmod(folder, 0o755)
+        subprocess.run(["mount", "--bind", path, path], check=True)
+        subprocess.run(["mount", "-o", "remount,bind,ro", path, path], check=True)
+        return lambda: subprocess.run(["umount", "-l", path], check=True)
+    mode = os.stat(path).st_mode & 0o7777
+    os.chmod(path, mode & ~0o222)
+    return lambda: os.chmod(path, mode)
 
 
 def test_a_read_only_folder_shows_the_settings_message(binary, rundir):
@@ -225,6 +226,42 @@ def test_a_read_only_folder_shows_the_settings_message(binary, rundir):
         for u in undo:
             u()
         game.close()
+
+
+def test_save_over_a_read_only_file_is_refused_and_a_mode_is_kept(binary, rundir):
+    s = Session(binary, rundir)
+    undo = []
+    try:
+        s.game.start_game()
+        s.game.move(*RED_CANNON)
+        played = s.game.settle()
+        assert text_width(played) == 0
+        locked = os.path.join(s.files, "locked.qdr")
+        private = os.path.join(s.files, "private.qdr")
+        for path in (locked, private):
+            with open(path, "wb") as f:
+                f.write(b"H7E7\t")
+        os.chmod(private, 0o640)
+        os.chmod(locked, 0o444)
+        undo.append(make_read_only(locked))
+
+        s.choose(locked)
+        s.menu.click("Main Menu", "File")
+        s.command("Save as")
+        wait_for_status(s.game, lambda w: w > 0, "the refusal")
+        with open(locked, "rb") as f:
+            assert f.read() == b"H7E7\t"
+
+        s.choose(private)
+        s.command("Save as")
+        wait_for(lambda: open(private, "rb").read() == b"B7E7\t", "the saved game")
+        assert os.stat(private).st_mode & 0o7777 == 0o640
+        assert sorted(os.listdir(s.files)) == ["answer", "chooser.log", "locked.qdr",
+                                               "private.qdr"]
+    finally:
+        for u in undo:
+            u()
+        s.close()
 
 
 def test_planted_links_are_not_followed_and_a_linked_config_stays_a_link(binary, rundir):
@@ -274,5 +311,6 @@ if __name__ == "__main__":
         test_q_keeps_a_game_with_unsaved_moves,
         test_a_faulty_last_line_keeps_every_other_value,
         test_a_read_only_folder_shows_the_settings_message,
+        test_save_over_a_read_only_file_is_refused_and_a_mode_is_kept,
         test_planted_links_are_not_followed_and_a_linked_config_stays_a_link,
     ])
