@@ -49,6 +49,7 @@ ChessApp::ChessApp(Settings* settings_)
       aspect(float(WindowWidth) / WindowHeight), state(InteractionState::TitleScreen),
       humanSide(-1), selectedIndex(-1), windowWidth(WindowWidth), windowHeight(WindowHeight) {
     game = new Game(this);
+    game->keepUnsavedGames = true;
     game->players[Red] = settings->redPlayer == 1 ? static_cast<Player*>(game->computerPlayer)
                                                   : static_cast<Player*>(game->humanPlayer);
     game->players[Blue] = settings->bluePlayer == 1 ? static_cast<Player*>(game->computerPlayer)
@@ -220,7 +221,8 @@ void ChessApp::passiveMotion(int x, int y) {
 }
 
 void ChessApp::keyboard(unsigned char key, int, int) {
-    if (key == 'Q' || key == 'q') quit(); // without saving the settings
+    // Without saving the settings; a game with unsaved moves is kept first.
+    if (key == 'Q' || key == 'q') runBoardCommand(DeferredCommand::Quit);
 }
 
 // ---- Moves ----
@@ -368,9 +370,13 @@ void ChessApp::executeBoardCommand(DeferredCommand command) {
     switch (command) {
     case DeferredCommand::None:
         break;
-    case DeferredCommand::NewGame:
+    case DeferredCommand::NewGame: {
+        bool kept = false;
+        if (!keepGameBeforeDiscarding(kept)) break;
         game->newGame();
+        if (kept) showMessage(Game::PreviousGameKept);
         break;
+    }
     case DeferredCommand::Open:
         menu->openGame();
         break;
@@ -389,5 +395,36 @@ void ChessApp::executeBoardCommand(DeferredCommand command) {
         game->paused = true;
         showMessage("Press play button to continue");
         break;
+    case DeferredCommand::Quit:
+    case DeferredCommand::QuitFromMenu: {
+        bool kept = false;
+        if (!keepGameBeforeDiscarding(kept)) break;
+        if (command == DeferredCommand::QuitFromMenu) settings->save();
+        quit();
+    }
+    }
+}
+
+bool ChessApp::keepGameBeforeDiscarding(bool& kept) {
+    kept = false;
+    switch (game->keepUnsavedGame()) {
+    case Game::Keeping::Failed:
+        showMessage(Game::PreviousGameNotKept);
+        return false;
+    case Game::Keeping::Kept:
+        kept = true;
+        return true;
+    case Game::Keeping::NothingToKeep:
+        return true;
+    }
+    return true;
+}
+
+void ChessApp::saveSettings() {
+    if (settings->save()) {
+        settingsFailureShown = false;
+    } else if (!settingsFailureShown) {
+        settingsFailureShown = true;
+        showMessage("Settings could not be saved");
     }
 }

@@ -26,7 +26,8 @@ class TitleSequence;
 enum class InteractionState { Normal, TitleScreen, Picking, MoveChosen };
 
 // A game command that must wait until the computer's search has unwound.
-enum class DeferredCommand { None, NewGame, Open, Save, SaveAs, Back, Forward };
+// Quit is the key Q (the settings stay as they are); QuitFromMenu saves the settings first.
+enum class DeferredCommand { None, NewGame, Open, Save, SaveAs, Back, Forward, Quit, QuitFromMenu };
 
 class ChessApp : public GlutWindow, public GameListener {
   public:
@@ -64,6 +65,9 @@ class ChessApp : public GlutWindow, public GameListener {
     long long lastFlashTime = 0;
     // pumpMessage calls since it last read the clock.
     int pumpCallsUnchecked = 0;
+    // The player has been told that the settings could not be saved (reset by a save that
+    // works, so that a new failure is told again).
+    bool settingsFailureShown = false;
 
     explicit ChessApp(Settings* settings);
     ~ChessApp() override;
@@ -97,6 +101,12 @@ class ChessApp : public GlutWindow, public GameListener {
     // as soon as the search has unwound.
     void runBoardCommand(DeferredCommand command);
     void executeBoardCommand(DeferredCommand command);
+    // Before New or Quit discards a game with unsaved moves, keeps it in "previous.qdr".
+    // False when that failed: the player is told and the command is not carried out (given
+    // again, it goes ahead). `kept` tells whether a game was written.
+    bool keepGameBeforeDiscarding(bool& kept);
+    // Saves the settings after a change; tells the player when they could not be written.
+    void saveSettings();
 
     // Frame drawing (ChessAppFrame.cpp); picking reuses the projection and the named passes.
     void applyPerspective();

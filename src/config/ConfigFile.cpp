@@ -8,18 +8,18 @@
 // it over the old one, so that the configuration is either the old or the new one, never lost.
 #include "config/ConfigFile.h"
 
+#include "platform/AtomicFile.h"
+
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr int KeySize = sizeof(ConfigEntry::key);
 constexpr int ValueSize = sizeof(ConfigEntry::value);
 constexpr int PieceSize = 255; // characters of a line read and parsed at a time
-constexpr char TempName[] = "temp.cfg";
-constexpr int PathSize = 4096 + sizeof TempName;
 
 // Characters that never belong to a key or a value. A zero byte is ignored like a blank so
 // that a key cannot end early inside a C string.
@@ -44,31 +44,12 @@ int readPiece(FILE* in, char* piece) {
     return n;
 }
 
-// "temp.cfg" in the directory of `path`, so that the final rename stays in one file system.
-bool tempPathBeside(const char* path, char* out) {
-    const char* slash = std::strrchr(path, '/');
-    const size_t dirLength = slash ? size_t(slash - path) + 1 : 0;
-    if (dirLength + sizeof TempName > size_t(PathSize)) return false;
-    std::memcpy(out, path, dirLength);
-    std::memcpy(out + dirLength, TempName, sizeof TempName);
-    // The temporary file must not be the file it replaces.
-    return std::strcmp(slash ? slash + 1 : path, TempName) != 0;
-}
-
-// Writes the new contents into "temp.cfg" beside `path` and renames it over `path`. On any
-// failure `path` is left as it was and "temp.cfg" is removed.
+// Collects the new contents in memory and makes them the file's contents in one step: the
+// file is either the old or the new one, never lost, and no fixed temporary name is used.
 template <class Writer> bool replaceFile(const char* path, Writer write) {
-    char tempPath[PathSize];
-    if (!tempPathBeside(path, tempPath)) return false;
-    FILE* out = std::fopen(tempPath, "w");
-    if (!out) return false;
-    bool ok = write(out);
-    ok = std::fflush(out) == 0 && !std::ferror(out) && ok;
-    ok = fsync(fileno(out)) == 0 && ok;
-    ok = std::fclose(out) == 0 && ok;
-    if (ok && std::rename(tempPath, path) == 0) return true;
-    std::remove(tempPath);
-    return false;
+    std::string text;
+    if (!write(text)) return false;
+    return replaceFileContents(path, text.data(), text.size());
 }
 
 } // namespace
@@ -152,7 +133,7 @@ void ConfigFile::setValue(const char* key, const char* value) {
 bool ConfigFile::rewrite(const char* path) {
     FILE* in = std::fopen(path, "r");
     if (!in) return false;
-    const bool ok = replaceFile(path, [&](FILE* out) {
+    const bool ok = replaceFile(path, [&](std::string& out) {
         enum { Key, Verbatim, Dropping } state = Key;
         char key[KeySize + 1];
         int keyLength = 0;
@@ -163,7 +144,7 @@ bool ConfigFile::rewrite(const char* path) {
                 if (c != '\n' && c != '\r') continue;
                 state = Verbatim;
             }
-            std::putc(c, out);
+            out += char(c);
             if (c == '\n') {
                 state = Key;
                 keyLength = 0;
@@ -180,14 +161,15 @@ bool ConfigFile::rewrite(const char* path) {
                 key[keyLength <= KeySize ? keyLength : KeySize] = '\0';
                 const char* value = keyLength > 0 && keyLength < KeySize ? lookup(key) : nullptr;
                 if (value) {
-                    std::fprintf(out, " %s", value);
+                    out += ' ';
+                    out += value;
                     state = Dropping;
                 } else {
                     state = Verbatim; // a key the table does not hold: keep the line
                 }
             }
         }
-        if (state == Dropping) std::putc('\n', out);
+        if (state == Dropping) out += '\n';
         return !std::ferror(in);
     });
     std::fclose(in);
@@ -195,9 +177,13 @@ bool ConfigFile::rewrite(const char* path) {
 }
 
 bool ConfigFile::writeNew(const char* path) {
-    return replaceFile(path, [this](FILE* out) {
-        for (int i = 0; i < count; ++i)
-            std::fprintf(out, "%s = %s\n", entries[i].key, entries[i].value);
+    return replaceFile(path, [this](std::string& out) {
+        for (int i = 0; i < count; ++i) {
+            out += entries[i].key;
+            out += " = ";
+            out += entries[i].value;
+            out += '\n';
+        }
         return true;
     });
 }

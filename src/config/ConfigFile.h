@@ -30,8 +30,8 @@ class ConfigFile {
     void setValue(const char* key, const char* value);
     // Writes the table's values into the file, keeping its comments, blank lines, spacing and
     // line order; a line whose key the table does not hold stays as it is. The file is replaced
-    // at once by renaming "temp.cfg" (beside it) over it; false, and the file untouched, when
-    // anything fails.
+    // in one step (through a fresh private file beside it); false, and the file untouched,
+    // when anything fails.
     bool rewrite(const char* path);
 
     // Adds an entry at the end of the table; false when it does not fit.

@@ -34,6 +34,8 @@ const Field Fields[] = {
     {"TextureBorder", nullptr, &Settings::textureBorder, 0, 0, 1},
 };
 
+static_assert(sizeof Fields / sizeof Fields[0] == Settings::FieldCount, "one entry per setting");
+
 // A decimal number at the start of the text, as "%d" reads it; false when there is none.
 bool leadingNumber(const char* text, long& number) {
     char* end;
@@ -46,11 +48,14 @@ bool leadingNumber(const char* text, long& number) {
 
 bool Settings::load() {
     loaded = false;
-    for (const Field& f : Fields) {
+    for (int i = 0; i < FieldCount; ++i) {
+        const Field& f = Fields[i];
         if (f.number)
             this->*f.number = f.defaultValue;
         else
             this->*f.flag = f.defaultValue != 0;
+        loadedValues[i] = f.defaultValue;
+        changedSinceLoad[i] = false;
     }
     if (!read(path)) return false;
     for (const Field& f : Fields) {
@@ -64,6 +69,8 @@ bool Settings::load() {
         if (leadingNumber(value, number) && number >= f.low && number <= f.high)
             this->*f.number = int(number);
     }
+    for (int i = 0; i < FieldCount; ++i)
+        loadedValues[i] = Fields[i].number ? this->*Fields[i].number : int(this->*Fields[i].flag);
     loaded = true;
     return true;
 }
@@ -74,17 +81,27 @@ bool Settings::save() {
     FILE* existing = std::fopen(path, "r");
     const bool missing = !existing && errno == ENOENT;
     if (existing) std::fclose(existing);
+    // After a faulty file the fields hold defaults, not the file's values: only what the
+    // player changed goes into the file, through a table of just those settings.
+    const bool onlyChanged = !missing && !loaded;
+    ConfigFile changes;
+    ConfigFile& table = onlyChanged ? changes : *this;
     if (missing) count = 0;
     char text[16];
-    for (const Field& f : Fields) {
+    for (int i = 0; i < FieldCount; ++i) {
+        const Field& f = Fields[i];
+        const int value = f.number ? this->*f.number : int(this->*f.flag);
+        if (value != loadedValues[i]) changedSinceLoad[i] = true;
         if (f.number)
-            std::snprintf(text, sizeof text, "%d", this->*f.number);
+            std::snprintf(text, sizeof text, "%d", value);
         else
-            std::snprintf(text, sizeof text, "%s", this->*f.flag ? "yes" : "no");
+            std::snprintf(text, sizeof text, "%s", value ? "yes" : "no");
         if (missing)
             append(f.key, text);
-        else
+        else if (onlyChanged && changedSinceLoad[i])
+            changes.append(f.key, text);
+        else if (!onlyChanged)
             setValue(f.key, text);
     }
-    return missing ? writeNew(path) : rewrite(path);
+    return missing ? writeNew(path) : table.rewrite(path);
 }

@@ -27,6 +27,16 @@ class Settings : public ConfigFile {
     // default.
     bool load();
     // Puts the twelve values into the table and rewrites the file. When the file is missing it
-    // is created with one `Key = value` line per setting, so a change is never lost.
+    // is created with one `Key = value` line per setting, so a change is never lost. After a
+    // load that failed on a faulty line only the settings changed since are written, each
+    // into its own line: the file's other lines keep their values. False when the file could
+    // not be written (it is then as it was).
     bool save();
+
+    static constexpr int FieldCount = 12;
+
+  private:
+    // Each setting as load() left it (flags as 0 and 1), and whether it has differed since.
+    int loadedValues[FieldCount] = {};
+    bool changedSinceLoad[FieldCount] = {};
 };

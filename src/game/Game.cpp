@@ -6,7 +6,8 @@
 
 Game::Game(GameListener* listener_)
     : Board(), listener(listener_), book(nullptr), humanPlayer(nullptr), computerPlayer(nullptr),
-      players(), gameOver(false), paused(false), redoCount(0), fileName() {
+      players(), gameOver(false), paused(false), redoCount(0), fileName(), unsavedMoves(false),
+      keepUnsavedGames(false) {
     book = new OpeningBook();
     book->readBook();
     humanPlayer = new HumanPlayer(this);
@@ -55,6 +56,7 @@ void Game::takeTurn() {
     if (paused || gameOver) return;
     if (!players[sideToMove]->play()) return;
     redoCount = 0;
+    unsavedMoves = true;
     checkGameOver();
     if (gameOver) {
         listener->announceWinner(sideToMove ^ 1);
@@ -71,6 +73,7 @@ void Game::newGame() {
     reset();
     gameOver = false;
     redoCount = 0;
+    unsavedMoves = false;
     updatePaused();
     fileName[0] = '\0';
     listener->syncModels();
@@ -87,7 +90,14 @@ void Game::back() {
 
 void Game::forward() {
     if (redoCount == 0) return;
-    makeMove(history[historyCount].move);
+    // The recorded move was accepted when it was first made; the extended repetition rule
+    // the computer's search may have left on never applies to a human's moves, so replaying
+    // under it could refuse the move and lose the moves taken back.
+    const bool savedExtended = extendedRepetitionCheck;
+    extendedRepetitionCheck = false;
+    const bool replayed = makeMove(history[historyCount].move);
+    extendedRepetitionCheck = savedExtended;
+    if (!replayed) return;
     --redoCount;
     checkGameOver();
     if (gameOver) listener->announceWinner(sideToMove ^ 1);

@@ -23,6 +23,17 @@ class Game : public Board {
     bool paused;
     int redoCount;
     char fileName[FileNameSize];
+    // Moves were made since the game was last saved, loaded or started.
+    bool unsavedMoves;
+    // Whether a load first keeps a game with unsaved moves in PreviousGameFile (the window
+    // turns this on; off, a load simply replaces the game).
+    bool keepUnsavedGames;
+
+    // Where a game with unsaved moves goes before a command discards it: the working folder.
+    static constexpr const char* PreviousGameFile = "previous.qdr";
+    static constexpr const char* PreviousGameKept = "The previous game was kept in 'previous.qdr'";
+    static constexpr const char* PreviousGameNotKept =
+        "The previous game could not be kept in 'previous.qdr'";
 
     explicit Game(GameListener* listener);
     ~Game() override;
@@ -41,5 +52,15 @@ class Game : public Board {
 
     // Saved games: four-character move words (SavedGame.cpp, with the file format).
     bool saveGame(const char* path);
+    // A file that fails before its first move leaves the game as it was.
     bool loadGame(const char* path);
+
+    enum class Keeping { NothingToKeep, Kept, Failed };
+    // Writes a game with unsaved moves (taken-back moves included) to PreviousGameFile.
+    // After Failed the moves count as seen: the player has been told, and a repeated
+    // command goes ahead.
+    Keeping keepUnsavedGame();
+
+  private:
+    bool writeRecordFile(const char* path, int count) const;
 };

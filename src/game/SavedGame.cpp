@@ -4,11 +4,13 @@
 // after Blue's.
 #include "game/ComputerPlayer.h"
 #include "game/Game.h"
+#include "platform/AtomicFile.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,35 +22,90 @@ constexpr int MaxLoadedMoves = RecordSize - ComputerPlayer::MaxPly;
 static_assert(MaxLoadedMoves > Game::DrawMoveCount, "a finished game must load whole");
 
 // Room for the longest path the system accepts and the words around it.
-constexpr int MessageSize = PATH_MAX + 64;
+constexpr int MessageSize = PATH_MAX + 128;
+// Four characters and a separator per move.
+constexpr int WordBytes = 5;
 
-bool isSpace(int c) {
+bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-// Reads the next word (after skipping white space) of any length and keeps its first four
-// characters; `length` is the word's length, counted up to 5. False at the end of the file.
-bool readWord(FILE* in, char head[4], int& length) {
-    int c;
-    do c = std::getc(in);
-    while (c != EOF && isSpace(c));
-    if (c == EOF) return false;
-    length = 0;
-    for (; c != EOF && !isSpace(c); c = std::getc(in)) {
-        if (length < 4) head[length] = char(c);
-        if (length < 5) ++length;
+// The most a saved game can take: every move of a full record with ample room for spacing
+// and line ends. Anything longer is not a game this program wrote, and reading stops there,
+// so an endless or huge file (a device, a disk image) is answered at once.
+constexpr size_t MaxFileBytes = 64 * 1024;
+// A word longer than this is not a move with a trailing remark: the file is not a game.
+constexpr size_t MaxWordLength = 64;
+char fileBytes[MaxFileBytes + 1];
+
+// Reads the start of the file into fileBytes; its length, or -1 when the file cannot be
+// opened or read as a file (a directory). `cutShort` tells that the file goes on past
+// MaxFileBytes, or that reading failed part way.
+long readSavedFile(const char* path, bool& cutShort) {
+    cutShort = false;
+    // Not blocking on opening: a named pipe without a writer must not hang the window.
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    size_t length = 0;
+    while (length < sizeof fileBytes) {
+        const ssize_t n = ::read(fd, fileBytes + length, sizeof fileBytes - length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            if (length == 0) {
+                ::close(fd);
+                return -1;
+            }
+            cutShort = true;
+            break;
+        }
+        if (n == 0) break;
+        length += size_t(n);
     }
+    ::close(fd);
+    if (length > MaxFileBytes) {
+        cutShort = true;
+        length = MaxFileBytes;
+    }
+    return long(length);
+}
+
+bool parseMove(const char* word, size_t length, MoveWord& move) {
+    if (length < 4) return false;
+    auto inRange = [](char c, char low, char high) { return c >= low && c <= high; };
+    if (!inRange(word[0], 'A', 'I') || !inRange(word[1], '0', '9') || !inRange(word[2], 'A', 'I') ||
+        !inRange(word[3], '0', '9'))
+        return false;
+    move = MoveWord(word[0] - 'A', word[1] - '0', word[2] - 'A', word[3] - '0');
     return true;
 }
 
-bool parseMove(const char head[4], int length, MoveWord& move) {
-    if (length < 4) return false;
-    auto inRange = [](char c, char low, char high) { return c >= low && c <= high; };
-    if (!inRange(head[0], 'A', 'I') || !inRange(head[1], '0', '9') || !inRange(head[2], 'A', 'I') ||
-        !inRange(head[3], '0', '9'))
-        return false;
-    move = MoveWord(head[0] - 'A', head[1] - '0', head[2] - 'A', head[3] - '0');
-    return true;
+// Plays the words of fileBytes[0 .. size) on `board` from the start position, without the
+// extended repetition rule. Only the first four characters of a word count. A move that
+// makeMove refuses is skipped; a word that is not a move, a move against the piece's rule,
+// a word cut off by the end of what was read, or more moves than a loaded game may hold
+// stop the replay: true is then returned (an error), with the moves before it applied.
+bool replayWords(Board& board, size_t size, bool cutShort) {
+    board.extendedRepetitionCheck = false;
+    size_t at = 0;
+    for (;;) {
+        while (at < size && isSpace(fileBytes[at])) ++at;
+        if (at == size) return cutShort;
+        const size_t start = at;
+        while (at < size && !isSpace(fileBytes[at])) ++at;
+        if (at == size && cutShort) return true; // the rest of this word was never read
+        MoveWord move;
+        if (at - start > MaxWordLength || board.historyCount >= MaxLoadedMoves ||
+            !parseMove(fileBytes + start, at - start, move))
+            return true;
+        // makeMove does not apply the movement rules; a file must not move an empty square,
+        // the other side's piece, or a piece against its rule (which could take a king).
+        const Piece* piece = board.pieceAt(move.fromFile(), move.fromRank());
+        if (!piece || piece->side != board.sideToMove ||
+            !piece->canMoveTo(move.toFile(), move.toRank()))
+            return true;
+        board.makeMove(move); // a move the referee refuses is skipped
+    }
 }
 
 // Keeps the path as the game's file name, or forgets the file name when the path is too long
@@ -61,98 +118,103 @@ void rememberPath(char* fileName, const char* path) {
         std::memmove(fileName, path, length + 1); // path may be fileName itself
 }
 
-// Writes the record's words to an open file; false when any write fails.
-bool writeRecord(FILE* out, const HistoryEntry* history, int count) {
+// The record's first `count` words as the file holds them; returns the length.
+size_t formatRecord(const HistoryEntry* history, int count, char* out) {
+    size_t length = 0;
     for (int i = 0; i < count; ++i) {
         const MoveWord m = history[i].move;
-        const char word[5] = {char('A' + m.fromFile()), char('0' + m.fromRank()),
-                              char('A' + m.toFile()), char('0' + m.toRank()),
-                              i % 2 == 0 ? '\t' : '\n'};
-        if (std::fwrite(word, 1, sizeof word, out) != sizeof word) return false;
+        out[length++] = char('A' + m.fromFile());
+        out[length++] = char('0' + m.fromRank());
+        out[length++] = char('A' + m.toFile());
+        out[length++] = char('0' + m.toRank());
+        out[length++] = i % 2 == 0 ? '\t' : '\n';
     }
-    return true;
+    return length;
 }
 
 } // namespace
 
+bool Game::writeRecordFile(const char* path, int count) const {
+    // The file is replaced in one step once the new game is safely on the disk, so a failed
+    // save (a full disk) never destroys a game saved there before.
+    static char text[RecordSize * WordBytes];
+    const size_t length = formatRecord(history, count, text);
+    return replaceFileContents(path, text, length);
+}
+
 bool Game::saveGame(const char* path) {
     char message[MessageSize];
-    // A game goes to "<path>.part" first and replaces the file only once it is complete,
-    // so a failed save (a full disk) never destroys a game saved there before. Anything but
-    // a plain file (a device, a link), or a place where nothing can be created beside it,
-    // is written directly.
-    char partPath[MessageSize];
-    struct stat status;
-    const bool plainOrNew = ::lstat(path, &status) != 0 ? errno == ENOENT : S_ISREG(status.st_mode);
-    const bool havePart = plainOrNew && std::snprintf(partPath, sizeof partPath, "%s.part", path) <
-                                            int(sizeof partPath);
-    FILE* out = havePart ? std::fopen(partPath, "w") : nullptr;
-    const bool viaPart = out != nullptr;
-    if (!out) out = std::fopen(path, "w");
-    bool ok = out != nullptr && writeRecord(out, history, historyCount);
-    if (out && std::fflush(out) != 0) ok = false;
-    if (out && viaPart && ::fsync(fileno(out)) != 0) ok = false;
-    if (out && std::fclose(out) != 0) ok = false; // a full disk shows here at the latest
-    if (ok && viaPart && std::rename(partPath, path) != 0) ok = false;
-    if (!ok) {
-        if (viaPart) std::remove(partPath);
+    if (!writeRecordFile(path, historyCount)) {
         std::snprintf(message, sizeof message, "Error in saving '%s'", path);
         listener->showMessage(message);
         return false;
     }
+    unsavedMoves = false;
     std::snprintf(message, sizeof message, "game saved in '%s' successfully", path);
     rememberPath(fileName, path);
     listener->showMessage(message);
     return true;
 }
 
+Game::Keeping Game::keepUnsavedGame() {
+    if (!unsavedMoves || historyCount + redoCount == 0) return Keeping::NothingToKeep;
+    // The moves taken back belong to the game too: they go into the file as well.
+    if (writeRecordFile(PreviousGameFile, historyCount + redoCount)) {
+        unsavedMoves = false;
+        return Keeping::Kept;
+    }
+    // The player is told once; the same command given again goes ahead.
+    unsavedMoves = false;
+    return Keeping::Failed;
+}
+
 bool Game::loadGame(const char* path) {
-    FILE* in = std::fopen(path, "r");
-    if (!in) return false;
-    // Something that opens but cannot be read (a directory) counts as not opened: the
-    // current game must not be lost to it.
-    const int first = std::getc(in);
-    if (first == EOF && std::ferror(in)) {
-        std::fclose(in);
+    bool cutShort = false;
+    const long size = readSavedFile(path, cutShort);
+    if (size < 0) return false; // cannot be opened or read as a file: nothing changes
+
+    // A trial run on a board of its own shows whether the file holds a game at all; the game
+    // on screen is replaced only when at least one move of the file can be applied.
+    static Board trial;
+    trial.reset();
+    bool failed = replayWords(trial, size_t(size), cutShort);
+    char message[MessageSize];
+    if (failed && trial.historyCount == 0) {
+        std::snprintf(message, sizeof message, "Error in loading '%s' record 0", path);
+        listener->showMessage(message);
         return false;
     }
-    std::ungetc(first, in);
+
+    const char* before = "";
+    if (keepUnsavedGames) {
+        switch (keepUnsavedGame()) {
+        case Keeping::Failed:
+            listener->showMessage(PreviousGameNotKept);
+            return false;
+        case Keeping::Kept:
+            before = PreviousGameKept;
+            break;
+        case Keeping::NothingToKeep:
+            break;
+        }
+    }
+    const char* joiner = before[0] ? "; " : "";
 
     // newGame() empties fileName, which may be the path itself.
     char pathCopy[FileNameSize];
     if (path == fileName) path = std::strcpy(pathCopy, fileName);
     newGame();
-    extendedRepetitionCheck = false;
-    bool failed = false;
-    char head[4];
-    int length;
-    while (readWord(in, head, length)) {
-        MoveWord move;
-        if (historyCount >= MaxLoadedMoves || !parseMove(head, length, move)) {
-            failed = true;
-            break;
-        }
-        // makeMove does not apply the movement rules; a file must not move an empty square,
-        // the other side's piece, or a piece against its rule (which could take a king).
-        const Piece* piece = pieceAt(move.fromFile(), move.fromRank());
-        if (!piece || piece->side != sideToMove ||
-            !piece->canMoveTo(move.toFile(), move.toRank())) {
-            failed = true;
-            break;
-        }
-        makeMove(move); // a move the referee refuses is skipped
-    }
-    if (std::ferror(in)) failed = true;
-    char message[MessageSize];
+    failed = replayWords(*this, size_t(size), cutShort);
+    unsavedMoves = false;
     if (failed) {
-        std::snprintf(message, sizeof message, "Error in loading '%s' record %d", path,
-                      historyCount);
+        std::snprintf(message, sizeof message, "%s%sError in loading '%s' record %d", before,
+                      joiner, path, historyCount);
         listener->showMessage(message);
     }
-    std::fclose(in);
     listener->syncModels();
     if (failed) return false;
-    std::snprintf(message, sizeof message, "game '%s' loaded successfully", path);
+    std::snprintf(message, sizeof message, "%s%sgame '%s' loaded successfully", before, joiner,
+                  path);
     rememberPath(fileName, path);
     listener->showMessage(message);
     return true;

@@ -125,6 +125,6 @@ void InfoPanel::onCommand(MenuItem*) {
     toggle();
     Settings* settings = app->settings;
     settings->gameInfo = !settings->gameInfo;
-    settings->save();
+    app->saveSettings();
     app->menu->refreshLabels();
 }

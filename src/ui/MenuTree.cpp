@@ -136,8 +136,8 @@ void MenuTree::onCommand(MenuItem* item) {
         app->runBoardCommand(DeferredCommand::SaveAs);
         break;
     case QuitId:
-        settings->save();
-        app->quit();
+        app->runBoardCommand(DeferredCommand::QuitFromMenu);
+        break;
     case RedPlayerId:
     case BluePlayerId: {
         int side = item->id == RedPlayerId ? Red : Blue;
@@ -148,18 +148,18 @@ void MenuTree::onCommand(MenuItem* item) {
         // A running search sees the flag and gives up.
         game->paused = true;
         app->showMessage("Press Play button to continue");
-        settings->save();
+        app->saveSettings();
         refreshLabels();
         break;
     }
     case LevelId:
         settings->maxDepth = settings->maxDepth % 6 + 1;
-        settings->save();
+        app->saveSettings();
         refreshLabels();
         break;
     case BookMoveId:
         settings->bookMove = !settings->bookMove;
-        settings->save();
+        app->saveSettings();
         refreshLabels();
         break;
     case NormalRedViewId:
@@ -168,7 +168,7 @@ void MenuTree::onCommand(MenuItem* item) {
     case TopBlueViewId:
         settings->cameraType = item->id - NormalRedViewId;
         app->camera->setView(settings->cameraType);
-        settings->save();
+        app->saveSettings();
         refreshLabels();
         break;
     case FullScreenId:
@@ -181,28 +181,28 @@ void MenuTree::onCommand(MenuItem* item) {
             glutPositionWindow(centredPosition(glutGet(GLUT_SCREEN_WIDTH), WindowWidth),
                                centredPosition(glutGet(GLUT_SCREEN_HEIGHT), WindowHeight));
         }
-        settings->save();
+        app->saveSettings();
         refreshLabels();
         break;
     case BoardTextureId:
         settings->boardTexture = !settings->boardTexture;
-        settings->save();
+        app->saveSettings();
         app->boardModel->useTexture = settings->boardTexture;
         refreshLabels();
         break;
     case MirrorEffectId:
         settings->mirrorEffect = !settings->mirrorEffect;
-        settings->save();
+        app->saveSettings();
         refreshLabels();
         break;
     case SlidePieceId:
         settings->slidePiece = !settings->slidePiece;
-        settings->save();
+        app->saveSettings();
         refreshLabels();
         break;
     case GameInfoId:
         settings->gameInfo = !settings->gameInfo;
-        settings->save();
+        app->saveSettings();
         app->infoPanel->expanded = settings->gameInfo;
         refreshLabels();
         break;
@@ -211,9 +211,9 @@ void MenuTree::onCommand(MenuItem* item) {
         bool& option =
             item->id == LinearMappingId ? settings->linearMapping : settings->textureBorder;
         option = !option;
-        settings->save();
         // Textures take these options only when they are created at start-up.
         app->showMessage("This option will be changed next time");
+        app->saveSettings();
         refreshLabels();
         break;
     }

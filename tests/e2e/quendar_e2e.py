@@ -22,8 +22,9 @@ class QuendarTestCase(unittest.TestCase):
     binary = property(lambda self: BINARY)
     rundir = property(lambda self: RUNDIR)
 
-    def start(self, config=None, files=None, env=None):
-        game = Quendar(BINARY, RUNDIR, config=config, files=files, env=env)
+    def start(self, config=None, files=None, env=None, cwd=None, prepare=None):
+        game = Quendar(BINARY, RUNDIR, config=config, files=files, env=env, cwd=cwd,
+                       prepare=prepare)
         self.addCleanup(game.close)
         return game
 

@@ -182,8 +182,9 @@ TEST(ConfigFileTest, RewriteKeepsEverythingButTheValues) {
         {longComment + "RedPlayer = 0\n", longComment + "RedPlayer = 1\n"},
         {"Note\nRedPlayer = 0\n", "Note\nRedPlayer = 1\n"},
         {manyEntries(100) + "RedPlayer = 0\n", manyEntries(100) + "RedPlayer = 0\n"},
-        // A faulty line stops the reading, so it and the lines after it stay.
-        {"MaxDepth = 6\nBookMove =\nRedPlayer = 0\n", "MaxDepth = 4\nBookMove =\nRedPlayer = 0\n"},
+        // After a faulty line only the changed setting is written, wherever it stands.
+        {"MaxDepth = 6\nBookMove =\nRedPlayer = 0\n", "MaxDepth = 6\nBookMove =\nRedPlayer = 1\n"},
+        {"RedPlayer = 0 ; c\n= 3\nMaxDepth=6 ; c\n", "RedPlayer = 1\n= 3\nMaxDepth=6 ; c\n"},
     };
     ScratchDir scratch;
     for (const Case& c : cases) {
@@ -194,8 +195,44 @@ TEST(ConfigFileTest, RewriteKeepsEverythingButTheValues) {
         s.redPlayer = 1;
         EXPECT_TRUE(s.save()) << c.before;
         EXPECT_EQ(readFile(path), c.after) << c.before;
-        EXPECT_FALSE(std::filesystem::exists(scratch.path("temp.cfg")));
+        // Nothing is left beside the file.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.dir),
+                                std::filesystem::directory_iterator()),
+                  1);
     }
+}
+
+// A faulty last line: the file's values are not the settings in use (those are the
+// defaults), so a change must not write the defaults over the player's other lines.
+TEST(SettingsTest, AChangeAfterAFaultyLineKeepsEveryOtherValue) {
+    const std::string text = "; mine\nRedPlayer = 0\nBluePlayer = 0 ; two humans\nMaxDepth = 6\n"
+                             "BookMove = no\nCameraType = 2\nSlidePiece=no\nBroken =\n";
+    ScratchDir scratch;
+    const std::string path = scratch.write("quendar.cfg", text);
+    Settings s;
+    s.path = path.c_str();
+    EXPECT_FALSE(s.load());
+    EXPECT_EQ(fieldsOf(s), Defaults);
+
+    // A save with nothing changed (as Quit does) leaves the file as it is.
+    ASSERT_TRUE(s.save());
+    EXPECT_EQ(readFile(path), text);
+
+    // Level 4 -> 5 (the menu's step), then the camera: each change goes into its own line.
+    s.maxDepth = 5;
+    ASSERT_TRUE(s.save());
+    std::string expected = text;
+    expected.replace(expected.find("MaxDepth = 6"), 12, "MaxDepth = 5");
+    EXPECT_EQ(readFile(path), expected);
+    s.cameraType = 3;
+    ASSERT_TRUE(s.save());
+    expected.replace(expected.find("CameraType = 2"), 14, "CameraType = 3");
+    EXPECT_EQ(readFile(path), expected);
+    // Changed back to the default, a setting is still written.
+    s.maxDepth = 4;
+    ASSERT_TRUE(s.save());
+    expected.replace(expected.find("MaxDepth = 5"), 12, "MaxDepth = 4");
+    EXPECT_EQ(readFile(path), expected);
 }
 
 TEST(ConfigFileTest, TableLimitsAndLookup) {
@@ -227,7 +264,7 @@ TEST(ConfigFileTest, TableLimitsAndLookup) {
 }
 
 // The rewrite replaces the file in one step: when it cannot finish, the old file is whole and
-// no "temp.cfg" is left behind.
+// nothing is left beside it.
 TEST(ConfigFileTest, FailedRewriteLeavesTheFileWhole) {
     const std::string shipped = readFile(ShippedConfig);
     ASSERT_GT(shipped.size(), 200u);
@@ -242,29 +279,17 @@ TEST(ConfigFileTest, FailedRewriteLeavesTheFileWhole) {
     const bool saved1 = withFileSizeLimit(100, [&] { return s.save(); });
     EXPECT_FALSE(saved1);
     EXPECT_EQ(readFile(path), shipped);
-    EXPECT_FALSE(std::filesystem::exists(scratch.path("temp.cfg")));
-
-    // "temp.cfg" cannot be created at all.
-    std::filesystem::create_directory(scratch.path("temp.cfg"));
-    EXPECT_FALSE(s.save());
-    EXPECT_EQ(readFile(path), shipped);
-    EXPECT_TRUE(std::filesystem::is_directory(scratch.path("temp.cfg")));
-    std::filesystem::remove(scratch.path("temp.cfg"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.dir),
+                            std::filesystem::directory_iterator()),
+              1);
 
     // The file to rewrite cannot be read (a directory of that name).
     const std::string dirPath = scratch.path("dir.cfg");
     std::filesystem::create_directory(dirPath);
     EXPECT_FALSE(s.rewrite(dirPath.c_str()));
     EXPECT_TRUE(std::filesystem::is_directory(dirPath));
-    EXPECT_FALSE(std::filesystem::exists(scratch.path("temp.cfg")));
-
-    // A file named like the temporary file is never rewritten through itself.
-    const std::string tempNamed = scratch.write("temp.cfg", "RedPlayer = 0\n");
-    EXPECT_FALSE(s.rewrite(tempNamed.c_str()));
-    EXPECT_EQ(readFile(tempNamed), "RedPlayer = 0\n");
 
     // Once the disk has room again the same save goes through.
-    std::filesystem::remove(tempNamed);
     ASSERT_TRUE(s.save());
     Settings again;
     again.path = path.c_str();

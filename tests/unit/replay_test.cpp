@@ -159,3 +159,33 @@ TEST_F(ReplayTest, NewGameStartsOverAndWaitsWhenTheComputerOpens) {
         EXPECT_EQ(game.historyCount, 0);
     }
 }
+
+// A move accepted under the basic repetition rule alone must replay after Back, although the
+// computer's search has left the extended rule on: Back then Forward gives the same game.
+TEST_F(ReplayTest, ForwardReplaysMovesTheExtendedRuleWouldRefuse) {
+    // Both chariots step out twice and back, two times over: Blue's 12th half-move brings
+    // back the start position, 12 half-moves old. The basic rule allows it (the last four
+    // half-moves were played only twice); the extended rule (11 to 18 half-moves) would not.
+    game.extendedRepetitionCheck = false;
+    const char* const cycle[] = {"a9a8", "i0i1", "a8a7", "i1i2", "a7a9", "i2i0"};
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(game.makeMove(mv(cycle[i % 6]))) << i;
+    // Red, played by the computer, replies; its search turns the extended rule on.
+    game.players[Red] = game.computerPlayer;
+    listener.depth = 1;
+    game.takeTurn();
+    ASSERT_EQ(game.historyCount, 13);
+    ASSERT_TRUE(game.extendedRepetitionCheck);
+    const PositionSnapshot after = position();
+    const std::vector<uint32_t> moves = record(13);
+
+    game.back();
+    game.back();
+    ASSERT_EQ(game.historyCount, 11);
+    game.forward();
+    game.forward();
+    EXPECT_EQ(game.historyCount, 13);
+    EXPECT_EQ(game.redoCount, 0);
+    EXPECT_TRUE(position() == after);
+    EXPECT_EQ(record(13), moves);
+    EXPECT_TRUE(game.extendedRepetitionCheck); // left as the search had it
+}

@@ -3,7 +3,12 @@
 
 #include "game/HumanPlayer.h"
 
+#include <chrono>
+#include <fcntl.h>
 #include <random>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -171,31 +176,41 @@ TEST_F(SavedGameTest, BadWordsStopTheLoadAndKeepTheMovesBefore) {
         std::string text;
         int applied;
     };
+    const std::string longestWord = "H0G2" + std::string(60, 'x');
     const Case cases[] = {
         {"B7E7\tH0G2\nJ0A0\t", 2}, // a file letter past I
         {"b7e7", 0},               // lower case
         {"B7E7\th0g2\n", 1},
-        {"B7E", 0},                            // too short
-        {"B7E7\tH0G2\nA6", 2},                 // cut off at the end
-        {"BAE7", 0},                           // a letter for a rank
-        {"B7E:", 0},                           // past the digits
-        {"@7E7", 0},                           // before the letters
-        {"B7E7\tH0G2 \xff\xfe\x01\x02", 2},    // garbage
-        {std::string("B7E7\t\0\0\0\0", 9), 1}, // zero bytes
-        {std::string(1 << 20, 'Z'), 0},        // one huge word
-        {"H0G2", 0},                           // Blue's piece on Red's move
-        {"E5E4", 0},                           // nothing on the from-square
-        {"A9B9", 0},                           // a chariot taking its own horse
-        {"A9A0", 0},                           // a chariot jumping over pieces
-        {"B9B5", 0},                           // a horse moving like a chariot
-        {"B7E7\tH0G2\nE7E0\t", 2},             // the cannon cannot take the king over two screens
-        {"E9E8\tE0E1\nE8D8\tE1F1\nD8C8\t", 4}, // the king stays in its palace
-        {chariotWords(401, " "), 400},         // no more moves than the record can take
+        {"B7E", 0},                             // too short
+        {"B7E7\tH0G2\nA6", 2},                  // cut off at the end
+        {"BAE7", 0},                            // a letter for a rank
+        {"B7E:", 0},                            // past the digits
+        {"@7E7", 0},                            // before the letters
+        {"B7E7\tH0G2 \xff\xfe\x01\x02", 2},     // garbage
+        {std::string("B7E7\t\0\0\0\0", 9), 1},  // zero bytes
+        {std::string(1 << 20, 'Z'), 0},         // one huge word
+        {"B7E7 " + longestWord + " A6A5 Z", 3}, // a word of 64 characters still counts
+        {"B7E7 " + longestWord + "x A6A5", 1},  // one of 65 is not a move
+        {"H0G2", 0},                            // Blue's piece on Red's move
+        {"E5E4", 0},                            // nothing on the from-square
+        {"A9B9", 0},                            // a chariot taking its own horse
+        {"A9A0", 0},                            // a chariot jumping over pieces
+        {"B9B5", 0},                            // a horse moving like a chariot
+        {"B7E7\tH0G2\nE7E0\t", 2},              // the cannon cannot take the king over two screens
+        {"E9E8\tE0E1\nE8D8\tE1F1\nD8C8\t", 4},  // the king stays in its palace
+        {chariotWords(401, " "), 400},          // no more moves than the record can take
     };
     for (const Case& c : cases) {
+        // The game on screen: three moves, the last taken back, saved under a name.
         game.newGame();
+        play({"H7H3", "B2B6", "A6A5"});
+        game.back();
         const std::string old = scratch.path("old.qdr");
         ASSERT_TRUE(game.saveGame(old.c_str()));
+        const std::vector<uint32_t> earlier = recordOf(game);
+        const PositionSnapshot earlierPosition = position();
+        const int syncs = listener.syncCount;
+
         listener.messages.clear();
         const std::string path = scratch.write("bad.qdr", c.text);
         EXPECT_FALSE(game.loadGame(path.c_str())) << c.text.substr(0, 40);
@@ -203,10 +218,22 @@ TEST_F(SavedGameTest, BadWordsStopTheLoadAndKeepTheMovesBefore) {
                   std::vector<std::string>{"Error in loading '" + path + "' record " +
                                            std::to_string(c.applied)})
             << c.text.substr(0, 40);
-        EXPECT_EQ(game.historyCount, c.applied) << c.text.substr(0, 40);
-        EXPECT_STREQ(game.fileName, "");
-        EXPECT_TRUE(game.pieces[Red][0]->alive && game.pieces[Blue][0]->alive);
-        EXPECT_TRUE(position() == positionAfter(recordOf(game))) << c.text.substr(0, 40);
+        if (c.applied == 0) {
+            // Nothing of the file could be used: the game is exactly as it was.
+            EXPECT_EQ(recordOf(game), earlier) << c.text.substr(0, 40);
+            EXPECT_TRUE(position() == earlierPosition) << c.text.substr(0, 40);
+            EXPECT_EQ(game.redoCount, 1);
+            EXPECT_EQ(game.history[2].move, word("A6A5")); // the move to replay is still there
+            EXPECT_STREQ(game.fileName, old.c_str());
+            EXPECT_EQ(listener.syncCount, syncs);
+        } else {
+            // A damaged save: the moves up to the damage are loaded.
+            EXPECT_EQ(game.historyCount, c.applied) << c.text.substr(0, 40);
+            EXPECT_EQ(game.redoCount, 0);
+            EXPECT_STREQ(game.fileName, "");
+            EXPECT_TRUE(game.pieces[Red][0]->alive && game.pieces[Blue][0]->alive);
+            EXPECT_TRUE(position() == positionAfter(recordOf(game))) << c.text.substr(0, 40);
+        }
     }
 }
 
@@ -221,11 +248,76 @@ TEST_F(SavedGameTest, LongGamesLoadWholeUpToTheLimit) {
         ASSERT_TRUE(game.loadGame(path.c_str())) << moves;
         EXPECT_EQ(game.historyCount, moves);
     }
-    // The same on one line of a megabyte and more.
+    // The same on one line with generous spacing (61600 bytes).
     const std::string path =
-        scratch.write("oneline.qdr", chariotWords(400, std::string(3000, ' ').c_str()));
+        scratch.write("oneline.qdr", chariotWords(400, std::string(150, ' ').c_str()));
     ASSERT_TRUE(game.loadGame(path.c_str()));
     EXPECT_EQ(game.historyCount, 400);
+}
+
+TEST_F(SavedGameTest, NoMoreThan64KiBAreRead) {
+    // 100 moves, then spaces up to exactly 65536 bytes: a game; one byte more is not.
+    const std::string moves = chariotWords(100, "\n");
+    const std::string fits = moves + std::string(65536 - moves.size(), ' ');
+    ASSERT_TRUE(game.loadGame(scratch.write("fits.qdr", fits).c_str()));
+    EXPECT_EQ(game.historyCount, 100);
+
+    game.newGame();
+    const std::string tooLong = scratch.write("toolong.qdr", fits + " ");
+    EXPECT_FALSE(game.loadGame(tooLong.c_str()));
+    EXPECT_EQ(listener.messages.back(), "Error in loading '" + tooLong + "' record 100");
+    EXPECT_EQ(game.historyCount, 100);
+
+    // A move word cut in two by the limit is not applied.
+    const std::string padding(65536 - 2 - moves.size(), ' ');
+    const std::string cut = scratch.write("cut.qdr", moves + padding + "A9A8 I0I1");
+    EXPECT_FALSE(game.loadGame(cut.c_str()));
+    EXPECT_EQ(listener.messages.back(), "Error in loading '" + cut + "' record 100");
+}
+
+// Endless and huge files: only the first 64 KiB are read, so the answer comes at once and
+// the game on screen stays. The time each took is printed.
+TEST_F(SavedGameTest, EndlessAndHugeFilesAreRefusedAtOnce) {
+    play({"B7E7", "H0G2"});
+    const std::vector<uint32_t> earlier = recordOf(game);
+    const std::string sparse = scratch.path("huge.qdr");
+    {
+        FILE* f = std::fopen(sparse.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(ftruncate(fileno(f), off_t(1) << 30), 0); // 1 GiB of zero bytes, no disk used
+        std::fclose(f);
+    }
+    // A named pipe fed blank lines without end by a child process.
+    const std::string fifo = scratch.path("endless.qdr");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // This end keeps the pipe open for writing from the start, so the reader never sees it
+    // without a writer (which would read as an empty file).
+    const int keepOpen = open(fifo.c_str(), O_RDWR);
+    ASSERT_GE(keepOpen, 0);
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        std::signal(SIGPIPE, SIG_DFL);
+        const int fd = open(fifo.c_str(), O_WRONLY);
+        static const char words[] = "\n\n\n\n";
+        while (fd >= 0 && write(fd, words, sizeof words - 1) > 0) {
+        }
+        _exit(0);
+    }
+    for (const std::string& path : {std::string("/dev/zero"), sparse, fifo}) {
+        listener.messages.clear();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(game.loadGame(path.c_str())) << path;
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("loading %s answered in %.4f s\n", path.c_str(), seconds);
+        EXPECT_EQ(listener.messages,
+                  std::vector<std::string>{"Error in loading '" + path + "' record 0"});
+        EXPECT_EQ(recordOf(game), earlier) << path;
+    }
+    kill(writer, SIGTERM);
+    waitpid(writer, nullptr, 0);
+    close(keepOpen);
 }
 
 TEST_F(SavedGameTest, RefusedMovesAreSkippedSilently) {
@@ -284,7 +376,10 @@ TEST_F(SavedGameTest, FailedSaveLeavesTheEarlierGameWhole) {
     EXPECT_FALSE(ok);
     EXPECT_EQ(listener.messages.back(), "Error in saving '" + path + "'");
     EXPECT_EQ(readFile(path), before);
-    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+    // Nothing is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.dir),
+                            std::filesystem::directory_iterator()),
+              1);
     // Saving again once there is room replaces it.
     ASSERT_TRUE(game.saveGame(path.c_str()));
     EXPECT_EQ(readFile(path), "B7E7\tH0G2\nA6A5\tA3A4\nH9G7\tI0I1\nI9H9\tI1F1\n");
@@ -316,4 +411,80 @@ TEST_F(SavedGameTest, PathTooLongForTheFileNameIsNotRemembered) {
     ASSERT_TRUE(game.loadGame(game.fileName));
     EXPECT_EQ(listener.messages.back(), "game '" + path + "' loaded successfully");
     EXPECT_EQ(std::string(game.fileName), path);
+}
+
+// Before a load replaces a game with moves made since it was last saved, loaded or started,
+// the game goes to "previous.qdr" in the working folder, and the message says so.
+TEST_F(SavedGameTest, AGameWithUnsavedMovesIsKeptBeforeALoadReplacesIt) {
+    struct WorkingFolder {
+        std::filesystem::path old = std::filesystem::current_path();
+        explicit WorkingFolder(const std::string& dir) { std::filesystem::current_path(dir); }
+        ~WorkingFolder() { std::filesystem::current_path(old); }
+    } workingFolder(scratch.dir);
+    game.keepUnsavedGames = true;
+    const std::string previous = scratch.path("previous.qdr");
+    const std::string good = scratch.write("good.qdr", "H9G7\tH0G2\n");
+    const std::string damaged = scratch.write("damaged.qdr", "H7E7\tH0G2\nZZZZ\t");
+    const std::string notAGame = scratch.write("notes.qdr", "Dear diary\n");
+    const auto playByTurns = [&](std::vector<const char*> words) {
+        for (const char* w : words) listener.script.push_back(word(w));
+        for (size_t i = 0; i < words.size(); ++i) game.takeTurn();
+        ASSERT_EQ(listener.scriptPos, listener.script.size());
+    };
+    const auto loadedMessage = [](const std::string& path) {
+        return "game '" + path + "' loaded successfully";
+    };
+    const std::string kept = "The previous game was kept in 'previous.qdr'; ";
+
+    // A new game without moves: nothing to keep.
+    ASSERT_TRUE(game.loadGame(good.c_str()));
+    EXPECT_EQ(listener.messages.back(), loadedMessage(good));
+    EXPECT_FALSE(std::filesystem::exists(previous));
+
+    // The loaded game, played on and one move taken back: all of it is kept.
+    playByTurns({"B7E7", "B0C2"});
+    game.back();
+    ASSERT_TRUE(game.loadGame(good.c_str()));
+    EXPECT_EQ(listener.messages.back(), kept + loadedMessage(good));
+    EXPECT_EQ(readFile(previous), "H9G7\tH0G2\nB7E7\tB0C2\n");
+    // Kept once, the game loaded now has nothing unsaved.
+    std::filesystem::remove(previous);
+    ASSERT_TRUE(game.loadGame(good.c_str()));
+    EXPECT_FALSE(std::filesystem::exists(previous));
+
+    // Saved after its last move: nothing to keep.
+    playByTurns({"A6A5"});
+    ASSERT_TRUE(game.saveGame(scratch.path("saved.qdr").c_str()));
+    ASSERT_TRUE(game.loadGame(good.c_str()));
+    EXPECT_FALSE(std::filesystem::exists(previous));
+
+    // A file that is not a game replaces nothing, so nothing is kept either.
+    playByTurns({"A6A5"});
+    listener.messages.clear();
+    EXPECT_FALSE(game.loadGame(notAGame.c_str()));
+    EXPECT_EQ(listener.messages,
+              std::vector<std::string>{"Error in loading '" + notAGame + "' record 0"});
+    EXPECT_FALSE(std::filesystem::exists(previous));
+    EXPECT_EQ(game.historyCount, 3);
+
+    // A damaged save replaces the game: kept first, then both messages.
+    EXPECT_FALSE(game.loadGame(damaged.c_str()));
+    EXPECT_EQ(listener.messages.back(), kept + "Error in loading '" + damaged + "' record 2");
+    EXPECT_EQ(readFile(previous), "H9G7\tH0G2\nA6A5\t");
+
+    // When the game cannot be kept, the load does not happen; asked again, it does.
+    std::filesystem::remove(previous);
+    std::filesystem::create_directory(previous);
+    playByTurns({"A6A5"});
+    const std::vector<uint32_t> before = recordOf(game);
+    EXPECT_FALSE(game.loadGame(good.c_str()));
+    EXPECT_EQ(listener.messages.back(), "The previous game could not be kept in 'previous.qdr'");
+    EXPECT_EQ(recordOf(game), before);
+    ASSERT_TRUE(game.loadGame(good.c_str()));
+    EXPECT_EQ(listener.messages.back(), loadedMessage(good));
+
+    // New starts with nothing unsaved.
+    playByTurns({"B7E7"});
+    game.newGame();
+    EXPECT_EQ(game.keepUnsavedGame(), Game::Keeping::NothingToKeep);
 }

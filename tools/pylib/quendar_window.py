@@ -138,7 +138,8 @@ def run(cmd, **kw):
 class Quendar:
     """The game running in its own temporary working directory."""
 
-    def __init__(self, binary, rundir, config=None, files=None, env=None, cwd=None):
+    def __init__(self, binary, rundir, config=None, files=None, env=None, cwd=None,
+                 prepare=None):
         geometry = load_layout(binary)
         if (geometry.width, geometry.height) != (WIDTH, HEIGHT):
             raise AssertionError("the game's window is %dx%d" % (geometry.width, geometry.height))
@@ -156,7 +157,10 @@ class Quendar:
             self.write("quendar.cfg", config)
         for name, text in (files or {}).items():
             self.write(name, text)
-        self.logdir = self.workdir if self.own_workdir else tempfile.mkdtemp(prefix="quendar-log-")
+        if prepare:
+            prepare(self.workdir)  # anything else the folder needs before the game starts
+        # The game's output goes beside its folder, which a test may make read-only.
+        self.logdir = tempfile.mkdtemp(prefix="quendar-e2e-log-")
         self.stdout_path = os.path.join(self.logdir, "stdout.txt")
         self.stderr_path = os.path.join(self.logdir, "stderr.txt")
         # On a machine where other X servers come and go, the display can refuse the very

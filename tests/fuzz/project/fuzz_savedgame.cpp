@@ -78,16 +78,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fclose(f);
 
     listener.messages.clear();
+    const std::vector<uint32_t> earlier = recordOf(game);
+    const std::string earlierName = game.fileName;
     const bool ok = game.loadGame(path.c_str());
     check(listener.messages.size() == 1, "one message per load");
     const std::string& message = listener.messages[0];
+    const std::string failedAtStart = "Error in loading '" + path + "' record 0";
     if (ok) {
         check(message == "game '" + path + "' loaded successfully", "success message");
         check(path == game.fileName, "file name after success");
+    } else if (message == failedAtStart) {
+        // Nothing of the file could be applied: the earlier game is still there.
+        check(recordOf(game) == earlier, "a file failing at its start changed the game");
+        check(earlierName == game.fileName, "a file failing at its start changed the file name");
     } else {
-        check(message.rfind("Error in loading '" + path + "' record " +
-                                std::to_string(game.historyCount),
-                            0) == 0,
+        check(game.historyCount > 0 && message == "Error in loading '" + path + "' record " +
+                                                      std::to_string(game.historyCount),
               "error message");
         check(game.fileName[0] == '\0', "file name after an error");
     }
