@@ -14,6 +14,7 @@
 #include "render/TgaImage.h"
 #include "render/TitleSequence.h"
 #include "rules/Game.h"
+#include "rules/Legality.h"
 #include "ui/MenuTree.h"
 #include "ui/PlayControls.h"
 #include "ui/StatusLine.h"
@@ -264,9 +265,11 @@ bool ChessApp::humanMove(int side) {
     // A target confirmed while the computer was thinking was checked against one of the
     // search's trial positions; check it again against the real one.
     const Piece* piece = game->pieces[picker->heldSide][picker->heldIndex];
-    if (picker->heldSide != side || !piece->alive || piece->file != picker->originFile ||
-        piece->rank != picker->originRank ||
-        !piece->canMoveTo(picker->targetFile, picker->targetRank)) {
+    const MoveWord move(picker->originFile, picker->originRank, picker->targetFile,
+                        picker->targetRank);
+    if (picker->heldSide != side ||
+        game->pieceAt(picker->originFile, picker->originRank) != piece ||
+        !isPseudoLegal(*game, move)) {
         dropChosenMove();
         return false;
     }

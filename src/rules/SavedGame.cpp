@@ -3,6 +3,7 @@
 // after Blue's.
 #include "ai/ComputerPlayer.h"
 #include "rules/Game.h"
+#include "rules/Legality.h"
 
 #include <cerrno>
 #include <climits>
@@ -133,9 +134,7 @@ bool Game::loadGame(const char* path) {
         }
         // makeMove does not apply the movement rules; a file must not move an empty square,
         // the other side's piece, or a piece against its rule (which could take a king).
-        const Piece* piece = pieceAt(move.fromFile(), move.fromRank());
-        if (!piece || piece->side != sideToMove ||
-            !piece->canMoveTo(move.toFile(), move.toRank())) {
+        if (!isPseudoLegal(*this, move)) {
             failed = true;
             break;
         }

@@ -1,6 +1,7 @@
 // Making moves, check, repetition, the end of the game, perft and FEN.
 #include "TestSupport.h"
 
+#include "rules/Legality.h"
 #include "rules/Perft.h"
 
 #include <cstring>
@@ -164,6 +165,49 @@ TEST(RefereeTest, PinnedPieceCannotUncoverItsKing) {
     EXPECT_EQ(b.plyCount, 0);
     // The refused move was still written just past the record.
     EXPECT_EQ(b.history[0].move, mv("e5c5"));
+}
+
+TEST(RefereeTest, MovesFromOutsideTheGeneratorsFollowTheMovementRulesToo) {
+    Board b;
+    // As above: Red's chariot on (4, 5) is pinned by Blue's on (4, 2); a Blue soldier on (2, 5).
+    setFen(b, "3k5/9/4r4/9/9/2p1R4/9/9/9/4K4 w");
+    const struct {
+        MoveWord move;
+        MoveFault fault;
+        bool legal;
+    } cases[] = {
+        {mv("e5e4"), MoveFault::None, true},  // along the pin
+        {mv("e5c5"), MoveFault::None, false}, // by the rule, but it uncovers the king
+        {mv("a5a4"), MoveFault::NoPiece, false},
+        {mv("c5c6"), MoveFault::NotToMove, false},
+        {mv("e5d4"), MoveFault::AgainstRule, false},
+        {MoveWord(4, 5, 9, 5), MoveFault::OffBoard, false},
+        {MoveWord(15, 15, 4, 4), MoveFault::OffBoard, false},
+    };
+    // A move that forward() could still replay, and an earlier refusal: a trial keeps both.
+    b.history[0].move = mv("e9d9");
+    b.lastRefusal = 2;
+    PositionSnapshot before;
+    b.takeSnapshot(before);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.move.word);
+        EXPECT_EQ(movementFault(b, c.move), c.fault);
+        EXPECT_EQ(isLegalMove(b, c.move), c.legal);
+        PositionSnapshot after;
+        b.takeSnapshot(after);
+        EXPECT_TRUE(after == before);
+        EXPECT_EQ(b.historyCount, 0);
+        EXPECT_EQ(b.history[0].move, mv("e9d9"));
+        EXPECT_EQ(b.lastRefusal, 2);
+    }
+    // playIfLegal makes only the legal move.
+    EXPECT_FALSE(playIfLegal(b, mv("e5d4")));
+    EXPECT_FALSE(playIfLegal(b, mv("e5c5")));
+    EXPECT_EQ(b.lastRefusal, 1);
+    EXPECT_EQ(b.historyCount, 0);
+    EXPECT_TRUE(playIfLegal(b, mv("e5e4")));
+    EXPECT_EQ(b.historyCount, 1);
+    EXPECT_EQ(b.sideToMove, Blue);
 }
 
 TEST(RefereeTest, CycleRuleRefusesThirdRepetition) {

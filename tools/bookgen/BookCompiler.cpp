@@ -3,6 +3,8 @@
 #include "Notation.h"
 #include "rules/Board.h"
 #include "rules/Fen.h"
+#include "rules/Legality.h"
+#include "rules/Perft.h"
 
 #include <algorithm>
 #include <cctype>
@@ -71,36 +73,25 @@ SourceLine splitLine(std::string text) {
 
 // Why the move cannot be played, or an empty text when it can (it is then made).
 std::string playMove(Board& board, MoveWord m) {
-    const Piece* p = board.grid[m.fromSquare()];
     const std::string from = squareName(m.fromFile(), m.fromRank());
     const std::string to = squareName(m.toFile(), m.toRank());
-    if (!p) return "no piece on " + from;
-    if (p->side != board.sideToMove)
+    const Piece* p = board.pieceAt(m.fromFile(), m.fromRank());
+    switch (movementFault(board, m)) {
+    case MoveFault::None:
+        break;
+    case MoveFault::OffBoard: // the words name squares on the board only
+    case MoveFault::NoPiece:
+        return "no piece on " + from;
+    case MoveFault::NotToMove:
         return "the " + std::string(TypeNames[p->type]) + " on " + from + " is " +
                SideNames[p->side] + "'s but " + SideNames[board.sideToMove] + " is to move";
-    if (!p->canMoveTo(m.toFile(), m.toRank()))
+    case MoveFault::AgainstRule:
         return "the " + std::string(TypeNames[p->type]) + " on " + from + " cannot move to " + to;
+    }
     if (!board.makeMove(m))
         return board.lastRefusal == 2 ? "it repeats a position"
                                       : "it leaves the king attacked or the kings facing";
     return "";
-}
-
-// Every move of the side to move that the rules accept.
-std::vector<MoveWord> legalMoves(Board& board) {
-    std::vector<MoveWord> out;
-    for (const Piece* p : board.pieces[board.sideToMove]) {
-        if (!p->alive) continue;
-        for (int f = 0; f < FileCount; ++f)
-            for (int r = 0; r < RankCount; ++r) {
-                if (!p->canMoveTo(f, r)) continue;
-                MoveWord m(p->file, p->rank, f, r);
-                if (!board.makeMove(m)) continue;
-                board.unmakeMove();
-                out.push_back(m);
-            }
-    }
-    return out;
 }
 
 void printBoard(const Board& board) {
@@ -277,9 +268,11 @@ bool BookCompiler::translateFile(const char* path, std::string& error) {
         std::string words, notation;
         for (const std::string& token : line.words) {
             const std::string wanted = canonicalNotation(token);
+            MoveWord legal[MaxLegalMoves];
+            const int legalCount = legalMoves(board, legal);
             std::vector<MoveWord> found;
-            for (MoveWord legal : legalMoves(board))
-                if (moveNotation(board, legal) == wanted) found.push_back(legal);
+            for (int i = 0; i < legalCount; ++i)
+                if (moveNotation(board, legal[i]) == wanted) found.push_back(legal[i]);
             if (found.size() != 1) {
                 error = where + ": '" + token +
                         (found.empty() ? "' is no legal move" : "' names several moves");
