@@ -1,9 +1,9 @@
-// Saved games: the moves of the record as four-character words (from-file letter A..I,
-// from-rank digit, to-file letter, to-rank digit), a tab after Red's moves and a line break
-// after Blue's.
+// Saved games: the moves of the record as saved-game words ("B7E7", rules/MoveText.h), a tab
+// after Red's moves and a line break after Blue's.
 #include "ai/ComputerPlayer.h"
 #include "rules/Game.h"
 #include "rules/Legality.h"
+#include "rules/MoveText.h"
 
 #include <cerrno>
 #include <climits>
@@ -41,14 +41,9 @@ bool readWord(FILE* in, char head[4], int& length) {
     return true;
 }
 
+// Only the first four characters of a word count; a shorter word is a fault.
 bool parseMove(const char head[4], int length, MoveWord& move) {
-    if (length < 4) return false;
-    auto inRange = [](char c, char low, char high) { return c >= low && c <= high; };
-    if (!inRange(head[0], 'A', 'I') || !inRange(head[1], '0', '9') || !inRange(head[2], 'A', 'I') ||
-        !inRange(head[3], '0', '9'))
-        return false;
-    move = MoveWord(head[0] - 'A', head[1] - '0', head[2] - 'A', head[3] - '0');
-    return true;
+    return length >= MoveTextLength && parseSavedGameWord(std::string_view(head, 4), move);
 }
 
 // Keeps the path as the game's file name, or forgets the file name when the path is too long
@@ -64,10 +59,9 @@ void rememberPath(char* fileName, const char* path) {
 // Writes the record's words to an open file; false when any write fails.
 bool writeRecord(FILE* out, const HistoryEntry* history, int count) {
     for (int i = 0; i < count; ++i) {
-        const MoveWord m = history[i].move;
-        const char word[5] = {char('A' + m.fromFile()), char('0' + m.fromRank()),
-                              char('A' + m.toFile()), char('0' + m.toRank()),
-                              i % 2 == 0 ? '\t' : '\n'};
+        char word[MoveTextLength + 1];
+        writeSavedGameWord(history[i].move, word);
+        word[MoveTextLength] = i % 2 == 0 ? '\t' : '\n';
         if (std::fwrite(word, 1, sizeof word, out) != sizeof word) return false;
     }
     return true;
