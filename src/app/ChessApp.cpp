@@ -49,10 +49,12 @@ ChessApp::ChessApp(Settings* settings_)
       aspect(float(WindowWidth) / WindowHeight), state(TitleScreen), humanSide(-1),
       selectedIndex(-1), windowWidth(WindowWidth), windowHeight(WindowHeight) {
     game = new Game(this);
-    game->players[Red] = settings->redPlayer == 1 ? static_cast<Player*>(game->computerPlayer)
-                                                  : static_cast<Player*>(game->humanPlayer);
-    game->players[Blue] = settings->bluePlayer == 1 ? static_cast<Player*>(game->computerPlayer)
-                                                    : static_cast<Player*>(game->humanPlayer);
+    game->players[Red] = PlayerKind(settings->redPlayer) == PlayerKind::Computer
+                             ? static_cast<Player*>(game->computerPlayer)
+                             : static_cast<Player*>(game->humanPlayer);
+    game->players[Blue] = PlayerKind(settings->bluePlayer) == PlayerKind::Computer
+                              ? static_cast<Player*>(game->computerPlayer)
+                              : static_cast<Player*>(game->humanPlayer);
     game->updatePaused();
 
     camera = new Camera();
@@ -131,7 +133,7 @@ void ChessApp::quit() {
 
 void ChessApp::idle() {
     const bool computerTurn = !game->paused && !game->gameOver &&
-                              game->players[game->sideToMove]->kind == Player::ComputerKind;
+                              game->players[game->sideToMove]->kind == PlayerKind::Computer;
     searching = computerTurn;
     game->takeTurn();
     searching = false;
@@ -278,9 +280,9 @@ bool ChessApp::humanMove(int side) {
         state = Normal;
         return true;
     }
-    if (game->lastRefusal == 1)
+    if (game->lastRefusal == Refusal::KingExposed)
         showMessage("Invalid move (you will be in checkmate after that move)");
-    else if (game->lastRefusal == 2)
+    else if (game->lastRefusal == Refusal::LoopMove)
         showMessage("Invalid move (loop move)");
     state = Normal;
     return false;

@@ -51,7 +51,7 @@ const char* onOff(bool value) {
 }
 
 const char* playerKind(int player) {
-    return player == 1 ? "computer" : "human";
+    return PlayerKind(player) == PlayerKind::Computer ? "computer" : "human";
 }
 
 void setFormatted(MenuItem* item, const char* format, const char* value) {
@@ -141,9 +141,12 @@ void MenuTree::onCommand(MenuItem* item) {
     case BluePlayerId: {
         int side = item->id == RedPlayerId ? Red : Blue;
         int& player = side == Red ? settings->redPlayer : settings->bluePlayer;
-        player = player == 1 ? 0 : 1;
-        game->players[side] = player == 1 ? static_cast<Player*>(game->computerPlayer)
-                                          : static_cast<Player*>(game->humanPlayer);
+        const PlayerKind kind =
+            PlayerKind(player) == PlayerKind::Computer ? PlayerKind::Human : PlayerKind::Computer;
+        player = int(kind);
+        game->players[side] = kind == PlayerKind::Computer
+                                  ? static_cast<Player*>(game->computerPlayer)
+                                  : static_cast<Player*>(game->humanPlayer);
         // A running search sees the flag and gives up.
         game->paused = true;
         app->showMessage("Press Play button to continue");

@@ -36,7 +36,7 @@ struct PlainReferee {
         p->file = e.move.fromFile();
         p->rank = e.move.fromRank();
         b.grid[e.move.fromSquare()] = p;
-        if (e.capture.capturedSide() != 2) {
+        if (e.capture.capturedAPiece()) {
             Piece* q = b.pieces[e.capture.capturedSide()][e.capture.capturedIndex()];
             q->alive = true;
             b.grid[e.move.toSquare()] = q;
@@ -70,7 +70,7 @@ struct PlainReferee {
         ++b.plyCount;
         if (inCheck(b, mover) || kingsFacing(b)) {
             unmake(b);
-            b.lastRefusal = 1;
+            b.lastRefusal = Refusal::KingExposed;
             return false;
         }
         if (checkedBefore) return true;
@@ -85,14 +85,14 @@ struct PlainReferee {
             eq(b.snapshots[n - 3], b.snapshots[n - 7]) &&
             eq(b.snapshots[n - 2], b.snapshots[n - 6])) {
             unmake(b);
-            b.lastRefusal = 2;
+            b.lastRefusal = Refusal::LoopMove;
             return false;
         }
         if (b.extendedRepetitionCheck && n > 10)
             for (int i = std::max(n - 18, 0); i <= n - 11; ++i)
                 if (eq(now, b.snapshots[i])) {
                     unmake(b);
-                    b.lastRefusal = 2;
+                    b.lastRefusal = Refusal::LoopMove;
                     return false;
                 }
         return true;
@@ -186,7 +186,7 @@ TEST(RefereeTest, MovesFromOutsideTheGeneratorsFollowTheMovementRulesToo) {
     };
     // A move that forward() could still replay, and an earlier refusal: a trial keeps both.
     b.history[0].move = mv("e0d0");
-    b.lastRefusal = 2;
+    b.lastRefusal = Refusal::LoopMove;
     PositionSnapshot before;
     b.takeSnapshot(before);
     for (const auto& c : cases) {

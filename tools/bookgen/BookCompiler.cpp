@@ -74,8 +74,9 @@ std::string playMove(Board& board, MoveWord m) {
         return "the " + std::string(TypeNames[p->type]) + " on " + from + " cannot move to " + to;
     }
     if (!board.makeMove(m))
-        return board.lastRefusal == 2 ? "it repeats a position"
-                                      : "it leaves the king attacked or the kings facing";
+        return board.lastRefusal == Refusal::LoopMove
+                   ? "it repeats a position"
+                   : "it leaves the king attacked or the kings facing";
     return "";
 }
 
