@@ -49,12 +49,7 @@ ChessApp::ChessApp(Settings* settings_)
       aspect(float(WindowWidth) / WindowHeight), state(TitleScreen), humanSide(-1),
       selectedIndex(-1), windowWidth(WindowWidth), windowHeight(WindowHeight) {
     game = new Game(this);
-    game->players[Red] = PlayerKind(settings->redPlayer) == PlayerKind::Computer
-                             ? static_cast<Player*>(game->computerPlayer)
-                             : static_cast<Player*>(game->humanPlayer);
-    game->players[Blue] = PlayerKind(settings->bluePlayer) == PlayerKind::Computer
-                              ? static_cast<Player*>(game->computerPlayer)
-                              : static_cast<Player*>(game->humanPlayer);
+    for (int side = 0; side < 2; ++side) setPlayer(side, playerSetting(side));
     game->updatePaused();
 
     camera = new Camera();
@@ -218,6 +213,18 @@ void ChessApp::passiveMotion(int x, int y) {
 
 void ChessApp::keyboard(unsigned char key, int, int) {
     if (key == 'Q' || key == 'q') quit(); // without saving the settings
+}
+
+// ---- Players ----
+
+PlayerKind ChessApp::playerSetting(int side) const {
+    return PlayerKind(side == Red ? settings->redPlayer : settings->bluePlayer);
+}
+
+void ChessApp::setPlayer(int side, PlayerKind kind) {
+    (side == Red ? settings->redPlayer : settings->bluePlayer) = int(kind);
+    game->players[side] = kind == PlayerKind::Computer ? static_cast<Player*>(game->computerPlayer)
+                                                       : static_cast<Player*>(game->humanPlayer);
 }
 
 // ---- Moves ----
