@@ -46,58 +46,71 @@ bool fail(std::string* error, const std::string& text) {
     return false;
 }
 
-} // namespace
-
-bool setPositionFromFen(Board& board, const std::string& fen, std::string* error) {
-    std::istringstream in(fen);
-    std::string placement, sideText, castling, enPassant, halfMoves, fullMoves;
-    in >> placement >> sideText >> castling >> enPassant >> halfMoves >> fullMoves;
-    if (placement.empty()) return fail(error, "empty FEN");
-
+// Where the placement field puts each piece, by side and index, and how many slots of each
+// type it has filled.
+struct Placement {
     struct Placed {
         bool alive;
         int file, rank;
     } placed[2][PiecesPerSide] = {};
     int used[2][7] = {};
+};
 
+std::string rankFault(int rank, const char* what) {
+    return "rank " + std::to_string(rank) + " " + what;
+}
+
+// Puts the piece of this letter on (file, rank), in the next free slot of its type.
+bool placePiece(char letter, int file, int rank, Placement& out, std::string* error) {
+    const int type = typeOfLetter(letter);
+    if (type < 0) return fail(error, std::string("unknown piece letter '") + letter + "'");
+    if (file >= FileCount) return fail(error, rankFault(rank, "holds more than 9 squares"));
+    const int side = std::isupper(static_cast<unsigned char>(letter)) ? Red : Blue;
+    if (out.used[side][type] >= SlotCount[type])
+        return fail(error, std::string("too many ") + (side == Red ? "red " : "blue ") +
+                               TypeNames[type] + "s");
+    const int index = FirstIndex[type] + out.used[side][type]++;
+    out.placed[side][index] = {true, file, rank};
+    return true;
+}
+
+// The placement field: ranks from 0 (Blue's back rank) to 9, separated by '/'.
+bool readPlacement(const std::string& text, Placement& out, std::string* error) {
     int rank = 0, file = 0;
-    for (char c : placement) {
+    for (char c : text) {
         if (c == '/') {
-            if (file != FileCount)
-                return fail(error, "rank " + std::to_string(rank) + " does not hold 9 squares");
+            if (file != FileCount) return fail(error, rankFault(rank, "does not hold 9 squares"));
             if (++rank >= RankCount) return fail(error, "more than 10 ranks");
             file = 0;
         } else if (c >= '1' && c <= '9') {
             file += c - '0';
-            if (file > FileCount)
-                return fail(error, "rank " + std::to_string(rank) + " holds more than 9 squares");
+            if (file > FileCount) return fail(error, rankFault(rank, "holds more than 9 squares"));
         } else {
-            int type = typeOfLetter(c);
-            if (type < 0) return fail(error, std::string("unknown piece letter '") + c + "'");
-            if (file >= FileCount)
-                return fail(error, "rank " + std::to_string(rank) + " holds more than 9 squares");
-            int side = std::isupper(static_cast<unsigned char>(c)) ? Red : Blue;
-            if (used[side][type] >= SlotCount[type])
-                return fail(error, std::string("too many ") + (side == Red ? "red " : "blue ") +
-                                       TypeNames[type] + "s");
-            int index = FirstIndex[type] + used[side][type]++;
-            placed[side][index] = {true, file, rank};
+            if (!placePiece(c, file, rank, out, error)) return false;
             ++file;
         }
     }
     if (rank != RankCount - 1 || file != FileCount)
         return fail(error, "the placement does not hold 10 ranks of 9 squares");
+    return true;
+}
 
+bool checkKings(const Placement& placement, std::string* error) {
     for (int side = Red; side <= Blue; ++side) {
-        if (!used[side][PieceType::King])
+        if (!placement.used[side][PieceType::King])
             return fail(error, side == Red ? "no red king" : "no blue king");
-        const auto& k = placed[side][0];
+        const auto& k = placement.placed[side][0];
         if (k.file < 3 || k.file > 5 || relativeRank(side, k.rank) < 7)
             return fail(error, side == Red ? "the red king is outside its palace"
                                            : "the blue king is outside its palace");
     }
+    return true;
+}
 
-    int sideToMove = Red;
+// The side to move (Red when the field is missing) and the full-move number (1 when missing).
+bool readSideAndMoveNumber(const std::string& sideText, const std::string& moveText,
+                           int& sideToMove, int& fullMove, std::string* error) {
+    sideToMove = Red;
     if (!sideText.empty()) {
         if (sideText == "w" || sideText == "r" || sideText == "W" || sideText == "R")
             sideToMove = Red;
@@ -106,21 +119,27 @@ bool setPositionFromFen(Board& board, const std::string& fen, std::string* error
         else
             return fail(error, "unknown side to move '" + sideText + "'");
     }
-    int fullMove = 1;
-    if (!fullMoves.empty()) {
+    fullMove = 1;
+    if (!moveText.empty()) {
         char* end = nullptr;
-        long n = std::strtol(fullMoves.c_str(), &end, 10);
+        long n = std::strtol(moveText.c_str(), &end, 10);
         if (*end != '\0' || n < 1 || n > 10000)
-            return fail(error, "bad move number '" + fullMoves + "'");
+            return fail(error, "bad move number '" + moveText + "'");
         fullMove = int(n);
     }
+    return true;
+}
 
+// Every piece the placement names on its square; the others off the board, on their start
+// squares.
+void applyPlacement(Board& board, const Placement& placement) {
     for (int side = Red; side <= Blue; ++side)
         for (int index = 0; index < PiecesPerSide; ++index) {
             Piece* p = board.pieces[side][index];
-            if (placed[side][index].alive) {
-                p->file = placed[side][index].file;
-                p->rank = placed[side][index].rank;
+            const auto& placed = placement.placed[side][index];
+            if (placed.alive) {
+                p->file = placed.file;
+                p->rank = placed.rank;
                 p->alive = true;
             } else {
                 Board::startSquare(side, index, p->file, p->rank);
@@ -128,6 +147,23 @@ bool setPositionFromFen(Board& board, const std::string& fen, std::string* error
             }
         }
     board.rebuildGrid();
+}
+
+} // namespace
+
+bool setPositionFromFen(Board& board, const std::string& fen, std::string* error) {
+    std::istringstream in(fen);
+    std::string placementText, sideText, castling, enPassant, halfMoves, fullMoves;
+    in >> placementText >> sideText >> castling >> enPassant >> halfMoves >> fullMoves;
+    if (placementText.empty()) return fail(error, "empty FEN");
+
+    Placement placement;
+    int sideToMove, fullMove;
+    if (!readPlacement(placementText, placement, error) || !checkKings(placement, error) ||
+        !readSideAndMoveNumber(sideText, fullMoves, sideToMove, fullMove, error))
+        return false;
+
+    applyPlacement(board, placement);
     board.sideToMove = sideToMove;
     board.plyCount = 2 * (fullMove - 1) + (sideToMove == Blue ? 1 : 0);
     board.historyCount = 0;
