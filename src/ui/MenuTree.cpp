@@ -110,6 +110,17 @@ const YesNoOption YesNoOptions[] = {
      announceNextStart},
 };
 
+// The File commands that read or change the board: run at once, or after a running search.
+const struct {
+    int id;
+    DeferredCommand command;
+} BoardCommands[] = {
+    {NewId, DeferredCommand::NewGame},
+    {OpenId, DeferredCommand::Open},
+    {SaveId, DeferredCommand::Save},
+    {SaveAsId, DeferredCommand::SaveAs},
+};
+
 } // namespace
 
 MenuTree::MenuTree(ChessApp* app_, int x_, int y_)
@@ -177,24 +188,17 @@ void MenuTree::onCommand(MenuItem* item) {
         settingsChanged();
         return;
     }
+    for (const auto& board : BoardCommands) {
+        if (board.id != item->id) continue;
+        app->runBoardCommand(board.command);
+        return;
+    }
     runCommand(item->id);
 }
 
 void MenuTree::runCommand(int itemId) {
     Settings* settings = app->settings;
     switch (itemId) {
-    case NewId:
-        app->runBoardCommand(DeferredCommand::NewGame);
-        break;
-    case OpenId:
-        app->runBoardCommand(DeferredCommand::Open);
-        break;
-    case SaveId:
-        app->runBoardCommand(DeferredCommand::Save);
-        break;
-    case SaveAsId:
-        app->runBoardCommand(DeferredCommand::SaveAs);
-        break;
     case QuitId:
         settings->save();
         app->quit();

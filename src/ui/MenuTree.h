@@ -49,7 +49,7 @@ class MenuTree : public MenuItem, public MenuReceiver {
     void saveGameAs();
 
   private:
-    // The command of an item without children.
+    // The command of an item that is neither a sub-list, a yes/no option nor a board command.
     void runCommand(int itemId);
     // Tells the user why a file dialog gave no path; nothing for a cancel.
     void reportDialogProblem(DialogResult result);
