@@ -5,6 +5,7 @@
 
 #include "platform/DataFolders.h"
 #include "rules/Board.h"
+#include "rules/Legality.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -30,23 +31,6 @@ void swapSquares(uint8_t* image, int a, int b) {
 MoveWord entryMove(const BookEntry& e) {
     uint32_t word = uint32_t(e.move[0]) | uint32_t(e.move[1]) << 8;
     return MoveWord(word); // only the low 16 bits are a move
-}
-
-// Whether the move can be handed over in the game's position: a piece of the side to move
-// on the from-square whose rule reaches the target, and a move the referee accepts. The
-// trial leaves the board, the record entry past the end and the refusal code as they were.
-bool playable(Board& game, MoveWord move) {
-    const Piece* p = game.grid[move.fromSquare()];
-    if (!p || p->side != game.sideToMove) return false;
-    if (!p->canMoveTo(move.toFile(), move.toRank())) return false;
-    if (game.historyCount >= RecordSize) return false;
-    const HistoryEntry saved = game.history[game.historyCount];
-    const int savedRefusal = game.lastRefusal;
-    const bool accepted = game.makeMove(move);
-    if (accepted) game.unmakeMove();
-    game.history[game.historyCount] = saved;
-    game.lastRefusal = savedRefusal;
-    return accepted;
 }
 
 } // namespace
@@ -173,7 +157,7 @@ bool OpeningBook::findMove(Board& game, MoveWord& out) {
         }
         if (!onBoard(fromFile, fromRank) || !onBoard(toFile, toRank)) continue;
         const MoveWord move(fromFile, fromRank, toFile, toRank);
-        if (playable(game, move)) moves[count++] = move;
+        if (isLegalMove(game, move)) moves[count++] = move;
     }
     if (count == 0) return false;
 

@@ -15,6 +15,7 @@
 #include "render/Texture.h"
 #include "render/TgaImage.h"
 #include "ui/InfoPanel.h"
+#include "rules/Legality.h"
 #include "ui/MenuTree.h"
 #include "ui/PlayControls.h"
 #include "ui/StatusLine.h"
@@ -50,10 +51,7 @@ ChessApp::ChessApp(Settings* settings_)
       humanSide(-1), selectedIndex(-1), windowWidth(WindowWidth), windowHeight(WindowHeight) {
     game = new Game(this);
     game->keepUnsavedGames = true;
-    game->players[Red] = settings->redPlayer == 1 ? static_cast<Player*>(game->computerPlayer)
-                                                  : static_cast<Player*>(game->humanPlayer);
-    game->players[Blue] = settings->bluePlayer == 1 ? static_cast<Player*>(game->computerPlayer)
-                                                    : static_cast<Player*>(game->humanPlayer);
+    for (int side = 0; side < 2; ++side) setPlayer(side, playerSetting(side));
     game->updatePaused();
 
     camera = new Camera();
@@ -136,7 +134,7 @@ void ChessApp::quit() {
 
 void ChessApp::idle() {
     const bool computerTurn = !game->paused && !game->gameOver &&
-                              game->players[game->sideToMove]->kind == Player::ComputerKind;
+                              game->players[game->sideToMove]->kind == PlayerKind::Computer;
     searching = computerTurn;
     game->takeTurn();
     searching = false;
@@ -225,6 +223,18 @@ void ChessApp::keyboard(unsigned char key, int, int) {
     if (key == 'Q' || key == 'q') runBoardCommand(DeferredCommand::Quit);
 }
 
+// ---- Players ----
+
+PlayerKind ChessApp::playerSetting(int side) const {
+    return PlayerKind(side == Red ? settings->redPlayer : settings->bluePlayer);
+}
+
+void ChessApp::setPlayer(int side, PlayerKind kind) {
+    (side == Red ? settings->redPlayer : settings->bluePlayer) = int(kind);
+    game->players[side] = kind == PlayerKind::Computer ? static_cast<Player*>(game->computerPlayer)
+                                                       : static_cast<Player*>(game->humanPlayer);
+}
+
 // ---- Moves ----
 
 bool ChessApp::performMove(int side, int pieceIndex, int toFile, int toRank) {
@@ -272,9 +282,11 @@ bool ChessApp::humanMove(int side) {
     // A target confirmed while the computer was thinking was checked against one of the
     // search's trial positions; check it again against the real one.
     const Piece* piece = game->pieces[picker->heldSide][picker->heldIndex];
-    if (picker->heldSide != side || !piece->alive || piece->file != picker->originFile ||
-        piece->rank != picker->originRank ||
-        !piece->canMoveTo(picker->targetFile, picker->targetRank)) {
+    const MoveWord move(picker->originFile, picker->originRank, picker->targetFile,
+                        picker->targetRank);
+    if (picker->heldSide != side ||
+        game->pieceAt(picker->originFile, picker->originRank) != piece ||
+        !isPseudoLegal(*game, move)) {
         dropChosenMove();
         return false;
     }
@@ -283,9 +295,9 @@ bool ChessApp::humanMove(int side) {
         state = InteractionState::Normal;
         return true;
     }
-    if (game->lastRefusal == 1)
+    if (game->lastRefusal == Refusal::KingExposed)
         showMessage("Invalid move (you will be in checkmate after that move)");
-    else if (game->lastRefusal == 2)
+    else if (game->lastRefusal == Refusal::LoopMove)
         showMessage("Invalid move (loop move)");
     state = InteractionState::Normal;
     return false;

@@ -5,6 +5,7 @@
 
 #include "app/GlutWindow.h"
 #include "game/GameListener.h"
+#include "game/Player.h"
 
 #include <GL/gl.h>
 
@@ -92,6 +93,11 @@ class ChessApp : public GlutWindow, public GameListener {
     int maxDepth() override;
     bool useBook() override;
     void pumpMessage() override;
+
+    // Who plays a side: the RedPlayer or BluePlayer setting, and the game's player of that
+    // side, which setPlayer sets together.
+    PlayerKind playerSetting(int side) const;
+    void setPlayer(int side, PlayerKind kind);
 
     bool performMove(int side, int pieceIndex, int toFile, int toRank);
     // Lets go of a confirmed move that can no longer be played.

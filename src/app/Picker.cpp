@@ -66,7 +66,7 @@ bool Picker::click(int button, int buttonState, int x, int y) {
         if (heldSide != owner->humanSide) return false;
 
         heldModel = owner->pieceModels[heldSide][heldIndex];
-        heldModel->highlight = 1;
+        heldModel->highlight = PieceModel::Translucent;
         originFile = int(heldModel->file);
         originRank = int(heldModel->rank);
         Piece* piece = heldPiece();
@@ -95,7 +95,7 @@ bool Picker::click(int button, int buttonState, int x, int y) {
         return false;
     }
     if (!piece->canMoveTo(targetFile, targetRank)) return false; // keep holding it
-    heldModel->highlight = 0;
+    heldModel->highlight = PieceModel::Opaque;
     state = PickerState::Idle;
     return true;
 }
@@ -130,7 +130,7 @@ void Picker::drag(int x, int y) {
 
 void Picker::putBack() {
     if (heldModel) {
-        heldModel->highlight = 0;
+        heldModel->highlight = PieceModel::Opaque;
         heldModel->file = float(originFile);
         heldModel->rank = float(originRank);
     }
@@ -145,7 +145,7 @@ bool Picker::refreshHeldPiece() {
     if (!piece->alive || piece->file != originFile || piece->rank != originRank) {
         // Taken, or moved by a command that ran meanwhile: the model already follows the
         // board, so only let go of it.
-        heldModel->highlight = 0;
+        heldModel->highlight = PieceModel::Opaque;
         owner->selectedIndex = -1;
         state = PickerState::Idle;
         postRedisplay();

@@ -22,33 +22,34 @@ constexpr int LastTick = 100;
 
 } // namespace
 
-TitleSequence::TitleSequence(ChessApp* app_) : app(app_), phase(0), ticks(0) {}
+TitleSequence::TitleSequence(ChessApp* app_) : app(app_), phase(NotStarted), ticks(0) {}
 
 bool TitleSequence::advance() {
     switch (phase) {
-    case 0:
+    case NotStarted:
         app->camera->jumpTo(TitleStartPose);
         app->camera->moveTo(FlyInPose);
         ticks = 0;
-        phase = 1;
+        phase = Showing;
         ++ticks;
         return true;
-    case 1:
+    case Showing:
         if (ticks > LastTick) {
             app->camera->setView(app->settings->cameraType);
-            phase = 2;
+            phase = Finished;
             return false;
         }
         ++ticks;
         return true;
-    default:
-        ++ticks;
-        return true;
+    case Finished:
+        break;
     }
+    ++ticks; // finished: only the count goes on
+    return true;
 }
 
 void TitleSequence::skip() {
-    phase = 2;
+    phase = Finished;
     app->camera->setView(app->settings->cameraType);
 }
 
@@ -64,7 +65,7 @@ void TitleSequence::draw() {
     int cy = app->windowHeight / 2;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
-    if (phase != 1) return;
+    if (phase != Showing) return;
 
     drawShadedBox(cx - 150, cy + 80, cx + 150, cy - 80, boxAlpha());
     if (ticks < FadeInEnd || ticks > FadeOutStart) return;

@@ -6,7 +6,9 @@ class ChessApp;
 class TitleSequence {
   public:
     ChessApp* app;
-    int phase; // 0 not started, 1 showing, 2 finished
+    enum Phase : int { NotStarted = 0, Showing = 1, Finished = 2 };
+
+    Phase phase;
     int ticks;
 
     explicit TitleSequence(ChessApp* app);

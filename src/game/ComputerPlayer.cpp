@@ -19,8 +19,8 @@ inline int historyIndex(MoveWord m) {
 } // namespace
 
 ComputerPlayer::ComputerPlayer(Game* game_)
-    : Player(ComputerKind, game_), maxIteration(0), iteration(0), nodes(0), ply(0), moveStack(),
-      firstMove(), lastMove(), pv(), pvLength(), followPv(false), historyScores(),
+    : Player(PlayerKind::Computer, game_), maxIteration(0), iteration(0), nodes(0), ply(0),
+      moveStack(), firstMove(), lastMove(), pv(), pvLength(), followPv(false), historyScores(),
       evaluation(*game_) {}
 
 bool ComputerPlayer::play() {

@@ -23,7 +23,7 @@ Game::~Game() {
 }
 
 void Game::updatePaused() {
-    paused = players[Red]->kind == Player::ComputerKind;
+    paused = players[Red]->kind == PlayerKind::Computer;
 }
 
 void Game::checkGameOver() {

@@ -2,7 +2,7 @@
 
 #include "game/Game.h"
 
-HumanPlayer::HumanPlayer(Game* game_) : Player(HumanKind, game_) {}
+HumanPlayer::HumanPlayer(Game* game_) : Player(PlayerKind::Human, game_) {}
 
 bool HumanPlayer::play() {
     // A human's moves are held only to the basic repetition rule.

@@ -1,10 +1,11 @@
 // Game::saveGame and Game::loadGame, kept apart from the game's flow in Game.cpp.
-// Saved games: the moves of the record as four-character words (from-file letter A..I,
-// from-rank digit, to-file letter, to-rank digit), a tab after Red's moves and a line break
-// after Blue's.
+// Saved games: the moves of the record as saved-game words ("B7E7", rules/MoveText.h), a tab
+// after Red's moves and a line break after Blue's.
 #include "game/ComputerPlayer.h"
 #include "game/Game.h"
 #include "platform/AtomicFile.h"
+#include "rules/Legality.h"
+#include "rules/MoveText.h"
 
 #include <cerrno>
 #include <climits>
@@ -70,14 +71,10 @@ long readSavedFile(const char* path, bool& cutShort) {
     return long(length);
 }
 
+// Only the first four characters of a word count; a shorter word is a fault.
 bool parseMove(const char* word, size_t length, MoveWord& move) {
-    if (length < 4) return false;
-    auto inRange = [](char c, char low, char high) { return c >= low && c <= high; };
-    if (!inRange(word[0], 'A', 'I') || !inRange(word[1], '0', '9') || !inRange(word[2], 'A', 'I') ||
-        !inRange(word[3], '0', '9'))
-        return false;
-    move = MoveWord(word[0] - 'A', word[1] - '0', word[2] - 'A', word[3] - '0');
-    return true;
+    return length >= size_t(MoveTextLength) &&
+           parseSavedGameWord(std::string_view(word, MoveTextLength), move);
 }
 
 // Plays the words of fileBytes[0 .. size) on `board` from the start position, without the
@@ -100,10 +97,7 @@ bool replayWords(Board& board, size_t size, bool cutShort) {
             return true;
         // makeMove does not apply the movement rules; a file must not move an empty square,
         // the other side's piece, or a piece against its rule (which could take a king).
-        const Piece* piece = board.pieceAt(move.fromFile(), move.fromRank());
-        if (!piece || piece->side != board.sideToMove ||
-            !piece->canMoveTo(move.toFile(), move.toRank()))
-            return true;
+        if (!isPseudoLegal(board, move)) return true;
         board.makeMove(move); // a move the referee refuses is skipped
     }
 }
@@ -122,11 +116,8 @@ void rememberPath(char* fileName, const char* path) {
 size_t formatRecord(const HistoryEntry* history, int count, char* out) {
     size_t length = 0;
     for (int i = 0; i < count; ++i) {
-        const MoveWord m = history[i].move;
-        out[length++] = char('A' + m.fromFile());
-        out[length++] = char('0' + m.fromRank());
-        out[length++] = char('A' + m.toFile());
-        out[length++] = char('0' + m.toRank());
+        writeSavedGameWord(history[i].move, out + length);
+        length += MoveTextLength;
         out[length++] = i % 2 == 0 ? '\t' : '\n';
     }
     return length;

@@ -53,7 +53,7 @@ void deletePieceGeometry() {
 
 PieceModel::PieceModel(PowerOfTwoTexture* engraving, PowerOfTwoTexture* body, int side_, int index_,
                        int file_, int rank_)
-    : file(float(file_)), rank(float(rank_)), side(side_), index(index_), highlight(0),
+    : file(float(file_)), rank(float(rank_)), side(side_), index(index_), highlight(Opaque),
       engravingTexture(engraving), bodyTexture(body), textured(true), slideFromFile(0),
       slideFromRank(0), slideToFile(0), slideToRank(0), slideStep(0) {}
 
@@ -66,7 +66,7 @@ void PieceModel::draw() {
     // Each side's engravings read upright from its own end of the board.
     if (side == Blue) glRotatef(180, 0, 0, 1);
 
-    if (highlight == 0) {
+    if (highlight == Opaque) {
         const GLfloat white[4] = {1, 1, 1, 1};
         glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, white);
     } else {
@@ -85,7 +85,7 @@ void PieceModel::draw() {
     glCallList(gPieceLists + 1);
 
     if (textured) glDisable(GL_TEXTURE_2D);
-    if (highlight == 1) glDisable(GL_BLEND);
+    if (highlight == Translucent) glDisable(GL_BLEND);
     glPopMatrix();
 }
 

@@ -28,7 +28,9 @@ class PieceModel : public Model {
     float rank;
     int side;
     int index;
-    int highlight; // 1 while the player holds the piece: drawn translucent
+    enum Highlight : int { Opaque = 0, Translucent = 1 };
+
+    Highlight highlight; // Translucent while the player holds the piece
     PowerOfTwoTexture* engravingTexture;
     PowerOfTwoTexture* bodyTexture;
     bool textured;

@@ -66,7 +66,7 @@ int Board::startType(int index) {
 }
 
 Board::Board()
-    : sideToMove(Red), plyCount(0), lastRefusal(0), pieces(), grid(), history(), historyCount(0),
+    : sideToMove(Red), plyCount(0), lastRefusal(Refusal::None), pieces(), grid(), history(), historyCount(0),
       snapshots(), extendedRepetitionCheck(true), image(), imageHash(0), snapshotHashes() {
     for (int side = Red; side <= Blue; ++side)
         for (int index = 0; index < PiecesPerSide; ++index) {
@@ -165,14 +165,14 @@ void Board::applyMove(MoveWord move) {
 bool Board::makeMove(MoveWord move) {
     if (!grid[move.fromSquare()] || historyCount >= RecordSize) {
         // Nothing to move, or no room left in the record: refuse without touching anything.
-        lastRefusal = 1;
+        lastRefusal = Refusal::KingExposed;
         return false;
     }
     const int mover = sideToMove;
     applyMove(move);
     if (isInCheck(mover) || kingsFacing()) {
         unmakeMove();
-        lastRefusal = 1;
+        lastRefusal = Refusal::KingExposed;
         return false;
     }
     if (repeatsPosition()) {
@@ -180,7 +180,7 @@ bool Board::makeMove(MoveWord move) {
         // was in check is only asked here, on the position before the move.
         unmakeMove();
         if (!isInCheck(sideToMove)) {
-            lastRefusal = 2;
+            lastRefusal = Refusal::LoopMove;
             return false;
         }
         applyMove(move);
@@ -217,7 +217,7 @@ void Board::unmakeMove() {
     p->rank = e.move.fromRank();
     grid[from] = p;
     placeOnImage(from, p);
-    if (e.capture.capturedSide() != 2) {
+    if (e.capture.capturedAPiece()) {
         Piece* q = pieces[e.capture.capturedSide()][e.capture.capturedIndex()];
         q->alive = true;
         grid[to] = q;

@@ -5,11 +5,21 @@
 #include "rules/Piece.h"
 #include "rules/Types.h"
 
+// Why makeMove last refused a move. In its own namespace, like the piece types, so that the
+// codes read Refusal::LoopMove and still compare as the numbers they stand for.
+namespace Refusal {
+enum Value : int {
+    None = 0,        // nothing refused yet
+    KingExposed = 1, // the mover's king would be attacked, or the kings would face each other
+    LoopMove = 2     // the move would repeat a position
+};
+}
+
 class Board {
   public:
     int sideToMove;
-    int plyCount;    // half-moves made since the start position
-    int lastRefusal; // why makeMove last refused: 1 king attacked/kings facing, 2 loop move
+    int plyCount;               // half-moves made since the start position
+    Refusal::Value lastRefusal; // why makeMove last refused (written only on a refusal)
     Piece* pieces[2][PiecesPerSide];
     Piece* grid[SquareCount]; // live piece per square file * 10 + rank, or null
     HistoryEntry history[RecordSize];

@@ -13,13 +13,18 @@ uint64_t perft(Board& board, int depth);
 // Calls `visit` once per legal root move with the number of leaves below it.
 template <class Visit> uint64_t perftDivide(Board& board, int depth, Visit visit);
 
-// Collects the legal moves of the side to move into `out` (room for 128); returns the count.
+// Room enough for every legal move of any position.
+constexpr int MaxLegalMoves = 128;
+
+// Collects the legal moves of the side to move into `out` (room for MaxLegalMoves); returns
+// the count. The one list of legal moves: every move that a piece's generator produces and
+// makeMove accepts (for a single move from elsewhere, see rules/Legality.h).
 int legalMoves(Board& board, MoveWord* out);
 
 #include "rules/Board.h"
 
 template <class Visit> uint64_t perftDivide(Board& board, int depth, Visit visit) {
-    MoveWord moves[128];
+    MoveWord moves[MaxLegalMoves];
     int n = legalMoves(board, moves);
     uint64_t total = 0;
     for (int i = 0; i < n; ++i) {

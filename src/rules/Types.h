@@ -63,16 +63,20 @@ struct MoveWord {
 };
 static_assert(sizeof(MoveWord) == 4, "MoveWord is one 32-bit word");
 
-// What a move captured: bits 0-1 the captured side (2 = nothing), bits 2-5 its index.
+// What a move captured: bits 0-1 the captured side (NothingCaptured for a move that took
+// nothing), bits 2-5 its index.
 struct CaptureInfo {
-    uint32_t word = 2;
+    static constexpr int NothingCaptured = 2;
+
+    uint32_t word = NothingCaptured;
 
     constexpr CaptureInfo() = default;
     constexpr CaptureInfo(int side, int index) : word(uint32_t(side) | uint32_t(index) << 2) {}
-    static constexpr CaptureInfo none() { return CaptureInfo(2, 0); }
+    static constexpr CaptureInfo none() { return CaptureInfo(NothingCaptured, 0); }
 
     constexpr int capturedSide() const { return int(word & 3); }
     constexpr int capturedIndex() const { return int(word >> 2 & 15); }
+    constexpr bool capturedAPiece() const { return capturedSide() != NothingCaptured; }
 };
 static_assert(sizeof(CaptureInfo) == 4, "CaptureInfo is one 32-bit word");
 

@@ -121,10 +121,12 @@ void InfoPanel::notateMove(int side, MoveWord move, const PositionSnapshot& befo
                                    : numberGlyph(fileNumber(toFile, side), side);
 }
 
+void InfoPanel::setShown(bool shown) {
+    expanded = shown;
+    app->settings->gameInfo = shown;
+}
+
 void InfoPanel::onCommand(MenuItem*) {
-    toggle();
-    Settings* settings = app->settings;
-    settings->gameInfo = !settings->gameInfo;
-    app->saveSettings();
-    app->menu->refreshLabels();
+    setShown(!app->settings->gameInfo);
+    app->menu->settingsChanged();
 }

@@ -27,6 +27,12 @@ class InfoPanel : public MenuItem, public MenuReceiver {
     // Which moves of the record the panel lists: first index and count (starts on a Red move).
     static void listedMoves(int total, int& first, int& count);
 
+    // Shows or hides the box: the gameInfo setting and the title's arrow (its `expanded`
+    // flag) both take the value. Saving the settings and relabelling the menu are the
+    // caller's (MenuTree::settingsChanged).
+    void setShown(bool shown);
+
+    // A click on the title shows or hides the box.
     void onCommand(MenuItem* item) override;
     void onHover(MenuItem*) override {}
     void onTick() override {}

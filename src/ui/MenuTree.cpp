@@ -51,8 +51,8 @@ const char* onOff(bool value) {
     return value ? "on" : "off";
 }
 
-const char* playerKind(int player) {
-    return player == 1 ? "computer" : "human";
+const char* playerKind(PlayerKind kind) {
+    return kind == PlayerKind::Computer ? "computer" : "human";
 }
 
 void setFormatted(MenuItem* item, const char* format, const char* value) {
@@ -60,6 +60,69 @@ void setFormatted(MenuItem* item, const char* format, const char* value) {
     std::snprintf(text, sizeof text, format, value);
     item->setLabel(text);
 }
+
+// What switching an option changes at once, besides the setting that the rest of the program
+// reads where it needs it.
+void applyFullScreen(ChessApp& app) {
+    if (app.settings->fullScreen) {
+        enterFullScreen();
+        postRedisplay();
+    } else {
+        glutReshapeWindow(WindowWidth, WindowHeight);
+        glutPositionWindow(centredPosition(glutGet(GLUT_SCREEN_WIDTH), WindowWidth),
+                           centredPosition(glutGet(GLUT_SCREEN_HEIGHT), WindowHeight));
+    }
+}
+
+void applyBoardTexture(ChessApp& app) {
+    app.boardModel->useTexture = app.settings->boardTexture;
+}
+
+void applyGameInfo(ChessApp& app) {
+    app.infoPanel->setShown(app.settings->gameInfo);
+}
+
+// Textures take these options only when they are created at start-up.
+void announceNextStart(ChessApp& app) {
+    app.showMessage("This option will be changed next time");
+}
+
+// The yes/no options: a click switches the setting, applies it (null: the setting is read
+// where it is used) and saves; the label shows "on" or "off".
+struct YesNoOption {
+    int id;
+    MenuItem* MenuTree::*item;
+    const char* format;
+    bool Settings::*setting;
+    void (*apply)(ChessApp& app);
+};
+
+const YesNoOption YesNoOptions[] = {
+    {BookMoveId, &MenuTree::bookMoveItem, "Book move: %s", &Settings::bookMove, nullptr},
+    {FullScreenId, &MenuTree::fullScreenItem, "Full screen: %s", &Settings::fullScreen,
+     applyFullScreen},
+    {BoardTextureId, &MenuTree::boardTextureItem, "Board texture: %s", &Settings::boardTexture,
+     applyBoardTexture},
+    {MirrorEffectId, &MenuTree::mirrorEffectItem, "Mirror effect: %s", &Settings::mirrorEffect,
+     nullptr},
+    {SlidePieceId, &MenuTree::slidePieceItem, "Slide piece: %s", &Settings::slidePiece, nullptr},
+    {GameInfoId, &MenuTree::gameInfoItem, "Game info: %s", &Settings::gameInfo, applyGameInfo},
+    {LinearMappingId, &MenuTree::linearMappingItem, "Linear mapping: %s", &Settings::linearMapping,
+     announceNextStart},
+    {TextureBorderId, &MenuTree::textureBorderItem, "Texture border: %s", &Settings::textureBorder,
+     announceNextStart},
+};
+
+// The File commands that read or change the board: run at once, or after a running search.
+const struct {
+    int id;
+    DeferredCommand command;
+} BoardCommands[] = {
+    {NewId, DeferredCommand::NewGame},
+    {OpenId, DeferredCommand::Open},
+    {SaveId, DeferredCommand::Save},
+    {SaveAsId, DeferredCommand::SaveAs},
+};
 
 } // namespace
 
@@ -120,103 +183,51 @@ void MenuTree::onCommand(MenuItem* item) {
         layout();
         return;
     }
+    for (const YesNoOption& option : YesNoOptions) {
+        if (option.id != item->id) continue;
+        bool& value = app->settings->*option.setting;
+        value = !value;
+        if (option.apply) option.apply(*app);
+        settingsChanged();
+        return;
+    }
+    for (const auto& board : BoardCommands) {
+        if (board.id != item->id) continue;
+        app->runBoardCommand(board.command);
+        return;
+    }
+    runCommand(item->id);
+}
+
+void MenuTree::runCommand(int itemId) {
     Settings* settings = app->settings;
-    Game* game = app->game;
-    switch (item->id) {
-    case NewId:
-        app->runBoardCommand(DeferredCommand::NewGame);
-        break;
-    case OpenId:
-        app->runBoardCommand(DeferredCommand::Open);
-        break;
-    case SaveId:
-        app->runBoardCommand(DeferredCommand::Save);
-        break;
-    case SaveAsId:
-        app->runBoardCommand(DeferredCommand::SaveAs);
-        break;
+    switch (itemId) {
     case QuitId:
         app->runBoardCommand(DeferredCommand::QuitFromMenu);
         break;
     case RedPlayerId:
     case BluePlayerId: {
-        int side = item->id == RedPlayerId ? Red : Blue;
-        int& player = side == Red ? settings->redPlayer : settings->bluePlayer;
-        player = player == 1 ? 0 : 1;
-        game->players[side] = player == 1 ? static_cast<Player*>(game->computerPlayer)
-                                          : static_cast<Player*>(game->humanPlayer);
+        const int side = itemId == RedPlayerId ? Red : Blue;
+        const bool computer = app->playerSetting(side) == PlayerKind::Computer;
+        app->setPlayer(side, computer ? PlayerKind::Human : PlayerKind::Computer);
         // A running search sees the flag and gives up.
-        game->paused = true;
+        app->game->paused = true;
         app->showMessage("Press Play button to continue");
-        app->saveSettings();
-        refreshLabels();
+        settingsChanged();
         break;
     }
     case LevelId:
         settings->maxDepth = settings->maxDepth % 6 + 1;
-        app->saveSettings();
-        refreshLabels();
-        break;
-    case BookMoveId:
-        settings->bookMove = !settings->bookMove;
-        app->saveSettings();
-        refreshLabels();
+        settingsChanged();
         break;
     case NormalRedViewId:
     case NormalRedViewId + 1:
     case NormalRedViewId + 2:
     case TopBlueViewId:
-        settings->cameraType = item->id - NormalRedViewId;
+        settings->cameraType = itemId - NormalRedViewId;
         app->camera->setView(settings->cameraType);
-        app->saveSettings();
-        refreshLabels();
+        settingsChanged();
         break;
-    case FullScreenId:
-        settings->fullScreen = !settings->fullScreen;
-        if (settings->fullScreen) {
-            enterFullScreen();
-            postRedisplay();
-        } else {
-            glutReshapeWindow(WindowWidth, WindowHeight);
-            glutPositionWindow(centredPosition(glutGet(GLUT_SCREEN_WIDTH), WindowWidth),
-                               centredPosition(glutGet(GLUT_SCREEN_HEIGHT), WindowHeight));
-        }
-        app->saveSettings();
-        refreshLabels();
-        break;
-    case BoardTextureId:
-        settings->boardTexture = !settings->boardTexture;
-        app->saveSettings();
-        app->boardModel->useTexture = settings->boardTexture;
-        refreshLabels();
-        break;
-    case MirrorEffectId:
-        settings->mirrorEffect = !settings->mirrorEffect;
-        app->saveSettings();
-        refreshLabels();
-        break;
-    case SlidePieceId:
-        settings->slidePiece = !settings->slidePiece;
-        app->saveSettings();
-        refreshLabels();
-        break;
-    case GameInfoId:
-        settings->gameInfo = !settings->gameInfo;
-        app->saveSettings();
-        app->infoPanel->expanded = settings->gameInfo;
-        refreshLabels();
-        break;
-    case LinearMappingId:
-    case TextureBorderId: {
-        bool& option =
-            item->id == LinearMappingId ? settings->linearMapping : settings->textureBorder;
-        option = !option;
-        // Textures take these options only when they are created at start-up.
-        app->showMessage("This option will be changed next time");
-        app->saveSettings();
-        refreshLabels();
-        break;
-    }
     case HelpId: {
         char guide[DataPathSize];
         if (!openDocument(dataFile("UserGuide.txt", guide, sizeof guide), "Quendar user guide"))
@@ -228,26 +239,25 @@ void MenuTree::onCommand(MenuItem* item) {
     }
 }
 
+void MenuTree::settingsChanged() {
+    app->saveSettings();
+    refreshLabels();
+}
+
 void MenuTree::refreshLabels() {
     const Settings* s = app->settings;
-    setFormatted(redPlayerItem, "Red: %s", playerKind(s->redPlayer));
-    setFormatted(bluePlayerItem, "Blue: %s", playerKind(s->bluePlayer));
+    setFormatted(redPlayerItem, "Red: %s", playerKind(app->playerSetting(Red)));
+    setFormatted(bluePlayerItem, "Blue: %s", playerKind(app->playerSetting(Blue)));
     char text[sizeof label];
     std::snprintf(text, sizeof text, "Level: %d", s->maxDepth);
     levelItem->setLabel(text);
-    setFormatted(bookMoveItem, "Book move: %s", onOff(s->bookMove));
     static const char* const viewNames[4] = {"Normal Red", "Normal Blue", "Top Red", "Top Blue"};
     for (int i = 0; i < 4; ++i) {
         std::snprintf(text, sizeof text, "%c%s", i == s->cameraType ? '*' : ' ', viewNames[i]);
         cameraViewItems[i]->setLabel(text);
     }
-    setFormatted(fullScreenItem, "Full screen: %s", onOff(s->fullScreen));
-    setFormatted(boardTextureItem, "Board texture: %s", onOff(s->boardTexture));
-    setFormatted(mirrorEffectItem, "Mirror effect: %s", onOff(s->mirrorEffect));
-    setFormatted(slidePieceItem, "Slide piece: %s", onOff(s->slidePiece));
-    setFormatted(gameInfoItem, "Game info: %s", onOff(s->gameInfo));
-    setFormatted(linearMappingItem, "Linear mapping: %s", onOff(s->linearMapping));
-    setFormatted(textureBorderItem, "Texture border: %s", onOff(s->textureBorder));
+    for (const YesNoOption& option : YesNoOptions)
+        setFormatted(this->*option.item, option.format, onOff(s->*option.setting));
 }
 
 void MenuTree::openGame() {

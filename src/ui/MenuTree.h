@@ -41,12 +41,16 @@ class MenuTree : public MenuItem, public MenuReceiver {
     void onTick() override {}
 
     void refreshLabels();
+    // Saves the settings after an option has changed and relabels the items.
+    void settingsChanged();
     // The file dialogs, then loading or saving (run on the real position, never mid-search).
     void openGame();
     void saveGame();
     void saveGameAs();
 
   private:
+    // The command of an item that is neither a sub-list, a yes/no option nor a board command.
+    void runCommand(int itemId);
     // Tells the user why a file dialog gave no path; nothing for a cancel.
     void reportDialogProblem(DialogResult result);
 };

@@ -5,6 +5,7 @@
 #include "game/GameListener.h"
 #include "rules/Board.h"
 #include "rules/Fen.h"
+#include "rules/MoveText.h"
 
 #include <csignal>
 #include <cstdio>
@@ -29,8 +30,8 @@ class RecordingListener : public GameListener {
     int depth = 1;
     bool book = false;
     int pumpCount = 0;
-    int pausePumpAt = -1; // set game->paused on this pump call
-    std::vector<std::string> computerMoves;
+    int pausePumpAt = -1;                   // set game->paused on this pump call
+    std::vector<std::string> computerMoves; // in engine coordinates ("h9g7")
 
     bool humanMove(int) override {
         ++humanCalls;
@@ -39,9 +40,9 @@ class RecordingListener : public GameListener {
     }
     bool computerMove(int side, int pieceIndex, int toFile, int toRank) override {
         const Piece* p = game->pieces[side][pieceIndex];
-        computerMoves.push_back(std::to_string(p->file) + std::to_string(p->rank) + "-" +
-                                std::to_string(toFile) + std::to_string(toRank));
-        game->makeMove(MoveWord(p->file, p->rank, toFile, toRank));
+        const MoveWord move(p->file, p->rank, toFile, toRank);
+        computerMoves.push_back(engineMoveText(move));
+        game->makeMove(move);
         return true;
     }
     void syncModels() override { ++syncCount; }
@@ -54,9 +55,12 @@ class RecordingListener : public GameListener {
     }
 };
 
-// Parses "b7e7"-style coordinates (file letter, rank digit as the rules count ranks).
-inline MoveWord mv(const char* s) {
-    return MoveWord(s[0] - 'a', s[1] - '0', s[2] - 'a', s[3] - '0');
+// A move in engine coordinates: "b2e2" is Red's cannon from file 1, rank 7 to file 4, rank 7
+// (rank digits count from Red's back rank).
+inline MoveWord mv(const char* text) {
+    MoveWord move;
+    if (!parseEngineMove(text, move)) ADD_FAILURE() << "not a move: " << text;
+    return move;
 }
 
 inline void setFen(Board& board, const char* fen) {

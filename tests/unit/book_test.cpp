@@ -99,11 +99,11 @@ struct BookFixture : ::testing::Test {
 } // namespace
 
 TEST_F(BookFixture, ReadsWholeRecordsOnly) {
-    BookEntry a = entryFor(StartFen, mv("h7e7"));
-    BookEntry b = entryFor(StartFen, mv("b9c7"));
+    BookEntry a = entryFor(StartFen, mv("h2e2"));
+    BookEntry b = entryFor(StartFen, mv("b0c2"));
     b.used = 0x5C; // whatever the file holds, a loaded slot says 1
     b.spare[0] = 0xAB;
-    BookEntry c = entryFor(CannonAndHorse, mv("h9g7"));
+    BookEntry c = entryFor(CannonAndHorse, mv("h0g2"));
     ASSERT_TRUE(book->readBook(writeBook({a, b, c}, 100).c_str()));
     EXPECT_EQ(usedSlots(*book), 3);
     bool spareKept = false;
@@ -175,26 +175,26 @@ TEST_F(BookFixture, LooksUpWithColoursSwappedAndFilesMirrored) {
         std::set<std::string> expected;
     };
     const Case cases[] = {
-        {"same position, Red to move", CannonAndHorse, "b9c7", CannonAndHorse, {"b9c7"}},
+        {"same position, Red to move", CannonAndHorse, "b0c2", CannonAndHorse, {"b0c2"}},
         // Blue to move: looked up with colours swapped and ranks reversed, and the answer
         // comes back with its ranks reversed.
-        {"Blue to move", CannonSwapped, "h9g7", CannonBlueToMove, {"h0g2"}},
+        {"Blue to move", CannonSwapped, "h0g2", CannonBlueToMove, {"h9g7"}},
         {"mirrored position",
          CannonAndHorse,
-         "b9c7",
+         "b0c2",
          "r1bakabnr/9/1cn4c1/p1p1p1p1p/9/9/P1P1P1P1P/4C2C1/9/RNBAKABNR w",
-         {"h9g7"}},
+         {"h0g2"}},
         {"mirrored position with Blue to move",
          CannonSwapped,
-         "h9g7",
+         "h0g2",
          "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/4C2C1/9/RNBAKABNR b",
-         {"b0c2"}},
+         {"b9c7"}},
         // The start position is its own mirror image: the record is found in both passes.
         {"symmetric start, Blue to move",
          StartFen,
-         "h7e7",
+         "h2e2",
          "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR b",
-         {"h2e2", "b2e2"}},
+         {"h7e7", "b7e7"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -208,7 +208,7 @@ TEST_F(BookFixture, LooksUpWithColoursSwappedAndFilesMirrored) {
 }
 
 TEST_F(BookFixture, EveryCandidateGetsChosen) {
-    load({entryFor(CannonAndHorse, mv("b9c7")), entryFor(CannonAndHorse, mv("c6c5"))});
+    load({entryFor(CannonAndHorse, mv("b0c2")), entryFor(CannonAndHorse, mv("c3c4"))});
     setFen(*game, CannonAndHorse);
     std::srand(1);
     ::testing::internal::CaptureStdout();
@@ -221,8 +221,8 @@ TEST_F(BookFixture, EveryCandidateGetsChosen) {
     std::fflush(stdout);
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(chosen.size(), 2u);
-    EXPECT_GT(chosen[mv("b9c7").word], 50);
-    EXPECT_GT(chosen[mv("c6c5").word], 50);
+    EXPECT_GT(chosen[mv("b0c2").word], 50);
+    EXPECT_GT(chosen[mv("c3c4").word], 50);
     // One line per look-up.
     EXPECT_EQ(out.find("Total book moves: 2\n"), 0u) << out.substr(0, 80);
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 200);
@@ -232,7 +232,7 @@ TEST_F(BookFixture, RandomNumberIsScaledToTheCandidates) {
     // Three records for one position, found in the order they were stored. A random number
     // r from 0 to 32767 picks candidate r * 3 / 32768: the lowest third of the range the
     // first, the middle third the second, the top third the last.
-    const char* stored[3] = {"b9c7", "c6c5", "h9g7"};
+    const char* stored[3] = {"b0c2", "c3c4", "h0g2"};
     load({entryFor(CannonAndHorse, mv(stored[0])), entryFor(CannonAndHorse, mv(stored[1])),
           entryFor(CannonAndHorse, mv(stored[2]))});
     setFen(*game, CannonAndHorse);
@@ -250,7 +250,7 @@ TEST_F(BookFixture, RandomNumberIsScaledToTheCandidates) {
 }
 
 TEST_F(BookFixture, KeepsTheFirst96Candidates) {
-    std::vector<BookEntry> entries(100, entryFor(CannonAndHorse, mv("h9g7")));
+    std::vector<BookEntry> entries(100, entryFor(CannonAndHorse, mv("h0g2")));
     load(entries);
     setFen(*game, CannonAndHorse);
     ::testing::internal::CaptureStdout();
@@ -259,13 +259,13 @@ TEST_F(BookFixture, KeepsTheFirst96Candidates) {
     std::fflush(stdout);
     const std::string out = ::testing::internal::GetCapturedStdout();
     ASSERT_TRUE(found);
-    EXPECT_EQ(m, mv("h9g7"));
+    EXPECT_EQ(m, mv("h0g2"));
     EXPECT_EQ(out, "Total book moves: 96\n");
 }
 
 TEST_F(BookFixture, RecordsBeyondTheTableAreDropped) {
-    std::vector<BookEntry> entries(OpeningBook::Capacity + 5, entryFor(CannonAndHorse, mv("h9g7")));
-    entries.back() = entryFor(StartFen, mv("h7e7")); // arrives when every slot is taken
+    std::vector<BookEntry> entries(OpeningBook::Capacity + 5, entryFor(CannonAndHorse, mv("h0g2")));
+    entries.back() = entryFor(StartFen, mv("h2e2")); // arrives when every slot is taken
     load(entries);
     EXPECT_EQ(usedSlots(*book), OpeningBook::Capacity);
     setFen(*game, StartFen);
@@ -314,17 +314,17 @@ TEST_F(BookFixture, MovesThatCannotBePlayedAreDropped) {
     };
     const char* pinned = "4k4/9/9/9/9/9/9/4r4/4R4/4K4 w - - 0 16";
     const Case cases[] = {
-        {"nothing on the from-square", CannonAndHorse, {}, mv("e5e4"), "b9c7"},
-        {"a piece of the other side", CannonAndHorse, {}, mv("b2e2"), "b9c7"},
-        {"against the piece's rule", CannonAndHorse, {}, mv("b9b8"), "b9c7"},
-        {"off the board", CannonAndHorse, {}, MoveWord(12, 9, 13, 7), "b9c7"},
-        {"leaves the king attacked", pinned, {}, mv("e8d8"), "e8e7"},
+        {"nothing on the from-square", CannonAndHorse, {}, mv("e4e5"), "b0c2"},
+        {"a piece of the other side", CannonAndHorse, {}, mv("b7e7"), "b0c2"},
+        {"against the piece's rule", CannonAndHorse, {}, mv("b0b1"), "b0c2"},
+        {"off the board", CannonAndHorse, {}, MoveWord(12, 9, 13, 7), "b0c2"},
+        {"leaves the king attacked", pinned, {}, mv("e1d1"), "e1e2"},
         // Two horses out and back twice: the third time out would repeat the cycle.
         {"a repetition",
          CannonAndHorse,
-         {"h9g7", "g2h0", "g7h9", "h0g2", "h9g7", "g2h0", "g7h9", "h0g2"},
-         mv("h9g7"),
-         "b9c7"},
+         {"h0g2", "g7h9", "g2h0", "h9g7", "h0g2", "g7h9", "g2h0", "h9g7"},
+         mv("h0g2"),
+         "b0c2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -354,8 +354,8 @@ TEST_F(BookFixture, MovesThatCannotBePlayedAreDropped) {
 }
 
 TEST_F(BookFixture, ComputerPlaysTheBookMoveOrSearches) {
-    const BookEntry good = entryFor(CannonSwapped, mv("h9g7"));
-    const BookEntry bad = entryFor(CannonSwapped, mv("e4e3")); // no piece there
+    const BookEntry good = entryFor(CannonSwapped, mv("h0g2"));
+    const BookEntry bad = entryFor(CannonSwapped, mv("e5e6")); // no piece there
 
     struct Case {
         bool useBook;
@@ -377,8 +377,8 @@ TEST_F(BookFixture, ComputerPlaysTheBookMoveOrSearches) {
                                         "Book move") != listener.messages.end();
         EXPECT_EQ(saidBook, c.bookMove);
         if (c.bookMove) {
-            EXPECT_EQ(listener.computerMoves[0], "70-62"); // Blue's horse, ranks reversed
-            EXPECT_FALSE(game->extendedRepetitionCheck);   // a book move leaves it alone
+            EXPECT_EQ(listener.computerMoves[0], "h9g7"); // Blue's horse, ranks reversed
+            EXPECT_FALSE(game->extendedRepetitionCheck);  // a book move leaves it alone
         } else {
             EXPECT_TRUE(game->extendedRepetitionCheck); // the search turned it on
         }

@@ -1,6 +1,7 @@
 // Making moves, check, repetition, the end of the game, perft and FEN.
 #include "TestSupport.h"
 
+#include "rules/Legality.h"
 #include "rules/Perft.h"
 
 #include <cstring>
@@ -35,7 +36,7 @@ struct PlainReferee {
         p->file = e.move.fromFile();
         p->rank = e.move.fromRank();
         b.grid[e.move.fromSquare()] = p;
-        if (e.capture.capturedSide() != 2) {
+        if (e.capture.capturedAPiece()) {
             Piece* q = b.pieces[e.capture.capturedSide()][e.capture.capturedIndex()];
             q->alive = true;
             b.grid[e.move.toSquare()] = q;
@@ -69,7 +70,7 @@ struct PlainReferee {
         ++b.plyCount;
         if (inCheck(b, mover) || kingsFacing(b)) {
             unmake(b);
-            b.lastRefusal = 1;
+            b.lastRefusal = Refusal::KingExposed;
             return false;
         }
         if (checkedBefore) return true;
@@ -84,14 +85,14 @@ struct PlainReferee {
             eq(b.snapshots[n - 3], b.snapshots[n - 7]) &&
             eq(b.snapshots[n - 2], b.snapshots[n - 6])) {
             unmake(b);
-            b.lastRefusal = 2;
+            b.lastRefusal = Refusal::LoopMove;
             return false;
         }
         if (b.extendedRepetitionCheck && n > 10)
             for (int i = std::max(n - 18, 0); i <= n - 11; ++i)
                 if (eq(now, b.snapshots[i])) {
                     unmake(b);
-                    b.lastRefusal = 2;
+                    b.lastRefusal = Refusal::LoopMove;
                     return false;
                 }
         return true;
@@ -136,9 +137,9 @@ const char* const ChariotsFen = "5k2r/9/9/9/9/9/9/9/9/R2K5 w";
 
 TEST(RefereeTest, KingMovesAndFacingKings) {
     Board b;
-    EXPECT_TRUE(b.makeMove(mv("e9e8")));
+    EXPECT_TRUE(b.makeMove(mv("e0e1")));
     setFen(b, "4k4/9/9/9/9/9/9/9/9/3K5 w");
-    EXPECT_FALSE(b.makeMove(mv("d9e9")));
+    EXPECT_FALSE(b.makeMove(mv("d0e0")));
     EXPECT_EQ(b.lastRefusal, 1);
     EXPECT_EQ(b.pieces[Red][0]->file, 3);
     EXPECT_EQ(b.historyCount, 0);
@@ -152,7 +153,7 @@ TEST(RefereeTest, PinnedPieceCannotUncoverItsKing) {
     PositionSnapshot before;
     b.takeSnapshot(before);
     Piece* soldier = b.pieceAt(2, 5);
-    EXPECT_FALSE(b.makeMove(mv("e5c5")));
+    EXPECT_FALSE(b.makeMove(mv("e4c4")));
     EXPECT_EQ(b.lastRefusal, 1);
     EXPECT_TRUE(soldier->alive);
     EXPECT_EQ(b.pieceAt(2, 5), soldier);
@@ -163,33 +164,76 @@ TEST(RefereeTest, PinnedPieceCannotUncoverItsKing) {
     EXPECT_EQ(b.sideToMove, Red);
     EXPECT_EQ(b.plyCount, 0);
     // The refused move was still written just past the record.
-    EXPECT_EQ(b.history[0].move, mv("e5c5"));
+    EXPECT_EQ(b.history[0].move, mv("e4c4"));
+}
+
+TEST(RefereeTest, MovesFromOutsideTheGeneratorsFollowTheMovementRulesToo) {
+    Board b;
+    // As above: Red's chariot on (4, 5) is pinned by Blue's on (4, 2); a Blue soldier on (2, 5).
+    setFen(b, "3k5/9/4r4/9/9/2p1R4/9/9/9/4K4 w");
+    const struct {
+        MoveWord move;
+        MoveFault fault;
+        bool legal;
+    } cases[] = {
+        {mv("e4e5"), MoveFault::None, true},  // along the pin
+        {mv("e4c4"), MoveFault::None, false}, // by the rule, but it uncovers the king
+        {mv("a4a5"), MoveFault::NoPiece, false},
+        {mv("c4c3"), MoveFault::NotToMove, false},
+        {mv("e4d5"), MoveFault::AgainstRule, false},
+        {MoveWord(4, 5, 9, 5), MoveFault::OffBoard, false},
+        {MoveWord(15, 15, 4, 4), MoveFault::OffBoard, false},
+    };
+    // A move that forward() could still replay, and an earlier refusal: a trial keeps both.
+    b.history[0].move = mv("e0d0");
+    b.lastRefusal = Refusal::LoopMove;
+    PositionSnapshot before;
+    b.takeSnapshot(before);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.move.word);
+        EXPECT_EQ(movementFault(b, c.move), c.fault);
+        EXPECT_EQ(isLegalMove(b, c.move), c.legal);
+        PositionSnapshot after;
+        b.takeSnapshot(after);
+        EXPECT_TRUE(after == before);
+        EXPECT_EQ(b.historyCount, 0);
+        EXPECT_EQ(b.history[0].move, mv("e0d0"));
+        EXPECT_EQ(b.lastRefusal, 2);
+    }
+    // playIfLegal makes only the legal move.
+    EXPECT_FALSE(playIfLegal(b, mv("e4d5")));
+    EXPECT_FALSE(playIfLegal(b, mv("e4c4")));
+    EXPECT_EQ(b.lastRefusal, 1);
+    EXPECT_EQ(b.historyCount, 0);
+    EXPECT_TRUE(playIfLegal(b, mv("e4e5")));
+    EXPECT_EQ(b.historyCount, 1);
+    EXPECT_EQ(b.sideToMove, Blue);
 }
 
 TEST(RefereeTest, CycleRuleRefusesThirdRepetition) {
     Board b;
-    const char* cycle[] = {"b9c7", "b0c2", "c7b9", "c2b0"};
+    const char* cycle[] = {"b0c2", "b9c7", "c2b0", "c7b9"};
     for (int i = 0; i < 8; ++i) ASSERT_TRUE(b.makeMove(mv(cycle[i % 4]))) << i;
-    EXPECT_FALSE(b.makeMove(mv("b9c7")));
+    EXPECT_FALSE(b.makeMove(mv("b0c2")));
     EXPECT_EQ(b.lastRefusal, 2);
     EXPECT_EQ(b.historyCount, 8);
     // Other moves are still fine.
-    EXPECT_TRUE(b.makeMove(mv("h9g7")));
+    EXPECT_TRUE(b.makeMove(mv("h0g2")));
 }
 
 TEST(RefereeTest, CycleRuleDoesNotHoldOutOfCheck) {
     Board b;
     // Blue's chariot checks along rank 9, then rank 8; Red's king steps between them.
     setFen(b, "5k3/9/9/9/9/9/9/9/9/r2K5 w");
-    const char* cycle[] = {"d9d8", "a9a8", "d8d9", "a8a9"};
+    const char* cycle[] = {"d0d1", "a0a1", "d1d0", "a1a0"};
     for (int i = 0; i < 8; ++i) ASSERT_TRUE(b.makeMove(mv(cycle[i % 4]))) << i;
     ASSERT_TRUE(b.isInCheck(Red));
-    EXPECT_TRUE(b.makeMove(mv("d9d8")));
+    EXPECT_TRUE(b.makeMove(mv("d0d1")));
 }
 
 TEST(RefereeTest, ExtendedRuleRefusesReturnsElevenToEighteenPliesOld) {
     // Each chariot goes round three squares: the position comes back every six half-moves.
-    const char* cycle[] = {"a9a8", "i0i1", "a8a7", "i1i2", "a7a9", "i2i0"};
+    const char* cycle[] = {"a0a1", "i9i8", "a1a2", "i8i7", "a2a0", "i7i9"};
     for (bool extended : {true, false}) {
         Board b;
         setFen(b, ChariotsFen);
@@ -202,8 +246,8 @@ TEST(RefereeTest, ExtendedRuleRefusesReturnsElevenToEighteenPliesOld) {
         }
     }
     // Five squares per chariot: the position comes back every ten half-moves, never refused.
-    const char* longCycle[] = {"a9a8", "i0i1", "a8a7", "i1i2", "a7a6",
-                               "i2i3", "a6a5", "i3i4", "a5a9", "i4i0"};
+    const char* longCycle[] = {"a0a1", "i9i8", "a1a2", "i8i7", "a2a3",
+                               "i7i6", "a3a4", "i6i5", "a4a0", "i5i9"};
     Board b;
     setFen(b, ChariotsFen);
     for (int i = 0; i < 40; ++i) ASSERT_TRUE(b.makeMove(mv(longCycle[i % 10]))) << i;
@@ -219,12 +263,12 @@ TEST(RefereeTest, ExtendedRuleLooksBackEighteenPliesAndNoFurther) {
     };
     const Case cases[] = {
         {"back after 18 half-moves",
-         {"a9a8", "a8a7", "a7a6", "a6a5", "a5a4", "a4a3", "a3a2", "a2a1", "a1a9"},
-         {"i0i1", "i1i2", "i2i3", "i3i4", "i4i5", "i5i6", "i6i7", "i7i8", "i8i0"},
+         {"a0a1", "a1a2", "a2a3", "a3a4", "a4a5", "a5a6", "a6a7", "a7a8", "a8a0"},
+         {"i9i8", "i8i7", "i7i6", "i6i5", "i5i4", "i4i3", "i3i2", "i2i1", "i1i9"},
          true},
         {"back after 20 half-moves",
-         {"a9a8", "a8a7", "a7a6", "a6a5", "a5a4", "a4a3", "a3a2", "a2b2", "b2b9", "b9a9"},
-         {"i0i1", "i1i2", "i2i3", "i3i4", "i4i5", "i5i6", "i6i7", "i7h7", "h7h0", "h0i0"},
+         {"a0a1", "a1a2", "a2a3", "a3a4", "a4a5", "a5a6", "a6a7", "a7b7", "b7b0", "b0a0"},
+         {"i9i8", "i8i7", "i7i6", "i6i5", "i5i4", "i4i3", "i3i2", "i2h2", "h2h9", "h9i9"},
          false},
     };
     for (const Case& c : cases) {
@@ -367,7 +411,7 @@ TEST(FenTest, RefusesFaultsAndKeepsBoard) {
     };
     for (const Case& c : cases) {
         Board b;
-        ASSERT_TRUE(b.makeMove(mv("h7e7")));
+        ASSERT_TRUE(b.makeMove(mv("h2e2")));
         PositionSnapshot before;
         b.takeSnapshot(before);
         std::string error;
@@ -408,8 +452,8 @@ TEST_F(TurnTest, MateAndStalemateAnnounceTheWinner) {
         const char* move;
         bool check;
     } cases[] = {
-        {"3k5/R8/9/9/9/8R/9/9/9/5K3 w", "i5i0", true},   // chariot to the back rank
-        {"3k5/R8/9/9/9/4R4/9/9/9/5K3 w", "f9f8", false}, // Blue has no move, not in check
+        {"3k5/R8/9/9/9/8R/9/9/9/5K3 w", "i4i9", true},   // chariot to the back rank
+        {"3k5/R8/9/9/9/4R4/9/9/9/5K3 w", "f0f1", false}, // Blue has no move, not in check
     };
     for (const Case& c : cases) {
         listener.winners.clear();
@@ -430,7 +474,7 @@ TEST_F(TurnTest, MateAndStalemateAnnounceTheWinner) {
 
 TEST_F(TurnTest, CheckWarning) {
     setFen(game, "3k5/9/9/9/9/8R/9/9/9/5K3 w");
-    listener.script = {mv("i5i0")};
+    listener.script = {mv("i4i9")};
     game.takeTurn();
     EXPECT_FALSE(game.gameOver);
     EXPECT_EQ(listener.messages, std::vector<std::string>{"Current player is in checkmate"});
@@ -438,7 +482,7 @@ TEST_F(TurnTest, CheckWarning) {
 
 TEST_F(TurnTest, DrawAfter301Moves) {
     setFen(game, ChariotsFen);
-    const char* cycle[] = {"a9a8", "i0i1", "a8a7", "i1i2", "a7a9", "i2i0"};
+    const char* cycle[] = {"a0a1", "i9i8", "a1a2", "i8i7", "a2a0", "i7i9"};
     for (int i = 0; i < 320; ++i) listener.script.push_back(mv(cycle[i % 6]));
     for (int i = 0; i < 300; ++i) game.takeTurn();
     EXPECT_EQ(game.historyCount, 300);
@@ -455,9 +499,9 @@ TEST_F(TurnTest, DrawAfter301Moves) {
 
 TEST_F(TurnTest, DrawingMoveThatGivesCheckWarnsToo) {
     setFen(game, ChariotsFen);
-    const char* cycle[] = {"a9a8", "i0i1", "a8a7", "i1i2", "a7a9", "i2i0"};
+    const char* cycle[] = {"a0a1", "i9i8", "a1a2", "i8i7", "a2a0", "i7i9"};
     for (int i = 0; i < 300; ++i) listener.script.push_back(mv(cycle[i % 6]));
-    listener.script.push_back(mv("a9a0")); // the chariot checks along rank 0
+    listener.script.push_back(mv("a0a9")); // the chariot checks along Blue's back rank
     for (int i = 0; i < 301; ++i) game.takeTurn();
     EXPECT_EQ(game.historyCount, 301);
     EXPECT_TRUE(game.gameOver);
@@ -472,12 +516,12 @@ TEST_F(TurnTest, GameOverIsJudgedByTheBasicRuleOnly) {
     // half-moves the king's one move brings back the position of twelve half-moves ago.
     setFen(game, "3k5/9/R8/9/9/9/9/9/9/4K4 b - - 0 1");
     game.extendedRepetitionCheck = false;
-    for (const char* m : {"d0d1", "a2b2", "d1d0", "b2c2", "d0d1", "c2a2", "d1d0", "a2b2", "d0d1",
-                          "b2c2", "d1d0", "c2a2"})
+    for (const char* m : {"d9d8", "a7b7", "d8d9", "b7c7", "d9d8", "c7a7", "d8d9", "a7b7", "d9d8",
+                          "b7c7", "d8d9", "c7a7"})
         ASSERT_TRUE(game.makeMove(mv(m))) << m;
     // As the computer's search leaves it: the extended rule is on and refuses that move.
     game.extendedRepetitionCheck = true;
-    ASSERT_FALSE(game.makeMove(mv("d0d1")));
+    ASSERT_FALSE(game.makeMove(mv("d9d8")));
     ASSERT_EQ(game.lastRefusal, 2);
     // The human is held to the basic rule only, which allows it: Blue has not lost.
     game.checkGameOver();
@@ -488,7 +532,7 @@ TEST_F(TurnTest, GameOverIsJudgedByTheBasicRuleOnly) {
 
 TEST_F(TurnTest, PausedGameAsksNobody) {
     game.paused = true;
-    listener.script = {mv("h7e7")};
+    listener.script = {mv("h2e2")};
     game.takeTurn();
     EXPECT_EQ(listener.humanCalls, 0);
     game.players[Red] = reinterpret_cast<Player*>(game.computerPlayer);
@@ -500,15 +544,15 @@ TEST_F(TurnTest, PausedGameAsksNobody) {
 }
 
 TEST_F(TurnTest, CheckGameOverRestoresRecordEntryAndFlag) {
-    ASSERT_TRUE(game.makeMove(mv("h7e7")));
-    ASSERT_TRUE(game.makeMove(mv("h0g2")));
+    ASSERT_TRUE(game.makeMove(mv("h2e2")));
+    ASSERT_TRUE(game.makeMove(mv("h9g7")));
     game.back();
-    ASSERT_EQ(game.history[1].move, mv("h0g2"));
+    ASSERT_EQ(game.history[1].move, mv("h9g7"));
     for (bool flag : {true, false}) {
         game.extendedRepetitionCheck = flag;
         game.checkGameOver();
         EXPECT_FALSE(game.gameOver);
-        EXPECT_EQ(game.history[1].move, mv("h0g2"));
+        EXPECT_EQ(game.history[1].move, mv("h9g7"));
         EXPECT_EQ(game.extendedRepetitionCheck, flag);
     }
 }

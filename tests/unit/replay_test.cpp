@@ -54,7 +54,7 @@ TEST_F(ReplayTest, BackWithNothingToTakeBackDoesNothing) {
 
 TEST_F(ReplayTest, BackThenForwardRestoresPositionAndRecord) {
     // The cannon takes the horse, Blue's chariot takes the cannon.
-    for (const char* m : {"b7b0", "a0b0", "h7e7"}) ASSERT_TRUE(game.makeMove(mv(m)));
+    for (const char* m : {"b2b9", "a9b9", "h2e2"}) ASSERT_TRUE(game.makeMove(mv(m)));
     const PositionSnapshot after = position();
     const std::vector<uint32_t> moves = record(3);
     Piece* horse = game.pieces[Blue][5];
@@ -88,7 +88,7 @@ TEST_F(ReplayTest, BackThenForwardRestoresPositionAndRecord) {
 }
 
 TEST_F(ReplayTest, NewMoveDiscardsTheTakenBackMoves) {
-    for (const char* m : {"h7e7", "h0g2", "h9g7", "i0h0"}) ASSERT_TRUE(game.makeMove(mv(m)));
+    for (const char* m : {"h2e2", "h9g7", "h0g2", "i9h9"}) ASSERT_TRUE(game.makeMove(mv(m)));
     game.back();
     game.back();
     game.back();
@@ -97,7 +97,7 @@ TEST_F(ReplayTest, NewMoveDiscardsTheTakenBackMoves) {
     EXPECT_EQ(game.historyCount, 2);
 
     // Blue makes a different move through the game's turn.
-    listener.script = {mv("b0c2")};
+    listener.script = {mv("b9c7")};
     game.takeTurn();
     EXPECT_EQ(game.historyCount, 3);
     EXPECT_EQ(game.redoCount, 0);
@@ -111,7 +111,7 @@ TEST_F(ReplayTest, NewMoveDiscardsTheTakenBackMoves) {
 
 TEST_F(ReplayTest, BackReopensAFinishedGameAndForwardEndsItAgain) {
     setFen(game, "3k5/R8/9/9/9/8R/9/9/9/5K3 w");
-    listener.script = {mv("i5i0")};
+    listener.script = {mv("i4i9")};
     game.takeTurn();
     ASSERT_TRUE(game.gameOver);
     ASSERT_EQ(listener.winners, std::vector<int>{Red});
@@ -131,8 +131,8 @@ TEST_F(ReplayTest, BackReopensAFinishedGameAndForwardEndsItAgain) {
 TEST_F(ReplayTest, NewGameStartsOverAndWaitsWhenTheComputerOpens) {
     for (Player* red :
          {static_cast<Player*>(game.humanPlayer), static_cast<Player*>(game.computerPlayer)}) {
-        ASSERT_TRUE(game.makeMove(mv("h7e7")));
-        ASSERT_TRUE(game.makeMove(mv("h0g2")));
+        ASSERT_TRUE(game.makeMove(mv("h2e2")));
+        ASSERT_TRUE(game.makeMove(mv("h9g7")));
         game.back();
         game.gameOver = true;
         game.extendedRepetitionCheck = false;

@@ -52,8 +52,8 @@ TEST(BoardTest, StartPosition) {
         // Soldiers by index stand on files 0, 2, 4, 6, 8.
         for (int i = 11; i < 16; ++i) EXPECT_EQ(b.pieces[Blue][i]->file, (i - 11) * 2);
         // Play something, then reset must give the same again.
-        ASSERT_TRUE(b.makeMove(mv("b7b0"))); // cannon takes horse
-        ASSERT_TRUE(b.makeMove(mv("a0a1")));
+        ASSERT_TRUE(b.makeMove(mv("b2b9"))); // cannon takes horse
+        ASSERT_TRUE(b.makeMove(mv("a9a8")));
         b.reset();
     }
 }
@@ -85,10 +85,44 @@ TEST(BoardTest, MoveWordFields) {
     EXPECT_EQ(relativeRank(Blue, 0), 9);
 }
 
+TEST(MoveTextTest, BothNotationsSpellTheSameMove) {
+    const struct {
+        MoveWord move;
+        const char* saved;
+        const char* engine;
+    } cases[] = {
+        {MoveWord(1, 7, 4, 7), "B7E7", "b2e2"}, // Red's cannon to the centre
+        {MoveWord(7, 0, 6, 2), "H0G2", "h9g7"}, // Blue's horse
+        {MoveWord(0, 9, 8, 0), "A9I0", "a0i9"}, // corner to corner
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(savedGameWord(c.move), c.saved);
+        EXPECT_EQ(engineMoveText(c.move), c.engine);
+        MoveWord saved, engine;
+        EXPECT_TRUE(parseSavedGameWord(c.saved, saved));
+        EXPECT_TRUE(parseEngineMove(c.engine, engine));
+        EXPECT_EQ(saved, c.move) << c.saved;
+        EXPECT_EQ(engine, c.move) << c.engine;
+    }
+    // Each reader takes exactly four characters of its own kind; a refused text leaves the
+    // move as it was.
+    const MoveWord before(2, 2, 2, 3);
+    for (const char* text : {"", "B7E", "B7E7X", "J0A0", "A0J0", "B7e7", "b2e2", "B/E7", "B7E:"}) {
+        MoveWord move = before;
+        EXPECT_FALSE(parseSavedGameWord(text, move)) << text;
+        EXPECT_EQ(move, before) << text;
+    }
+    for (const char* text : {"", "b2e", "b2e2x", "j0a0", "a0j0", "B2E2", "b2E2", "b/e2", "b2e:"}) {
+        MoveWord move = before;
+        EXPECT_FALSE(parseEngineMove(text, move)) << text;
+        EXPECT_EQ(move, before) << text;
+    }
+}
+
 TEST(BoardTest, CaptureAndTakeBackRestoresPiece) {
     Board b;
     Piece* blueHorse = b.pieceAt(1, 0);
-    ASSERT_TRUE(b.makeMove(mv("b7b0")));
+    ASSERT_TRUE(b.makeMove(mv("b2b9")));
     EXPECT_FALSE(blueHorse->alive);
     EXPECT_EQ(b.history[0].capture.capturedSide(), Blue);
     EXPECT_EQ(b.history[0].capture.capturedIndex(), 5);
@@ -98,7 +132,7 @@ TEST(BoardTest, CaptureAndTakeBackRestoresPiece) {
     EXPECT_TRUE(blueHorse->alive);
     EXPECT_EQ(b.pieceAt(1, 0), blueHorse);
     EXPECT_EQ(b.pieceAt(1, 7)->type, PieceType::Cannon);
-    EXPECT_EQ(b.history[0].move, mv("b7b0")); // the entry stays for replay
+    EXPECT_EQ(b.history[0].move, mv("b2b9")); // the entry stays for replay
     EXPECT_EQ(b.historyCount, 0);
 }
 

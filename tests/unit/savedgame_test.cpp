@@ -22,9 +22,11 @@ std::string chariotWords(int count, const char* separator) {
     return out;
 }
 
-// "b7e7" style of TestSupport from the file's "B7E7".
+// A move from a saved-game word such as the file holds ("B7E7").
 MoveWord word(const char* w) {
-    return MoveWord(w[0] - 'A', w[1] - '0', w[2] - 'A', w[3] - '0');
+    MoveWord move;
+    if (!parseSavedGameWord(w, move)) ADD_FAILURE() << "not a saved-game word: " << w;
+    return move;
 }
 
 std::vector<uint32_t> recordOf(const Board& b) {

@@ -64,8 +64,7 @@ bool mateInOne(Board& b) {
 }
 
 MoveWord lastComputerMove(const RecordingListener& l) {
-    const std::string& s = l.computerMoves.back(); // "ffrr-ffrr" as file and rank digits
-    return MoveWord(s[0] - '0', s[1] - '0', s[3] - '0', s[4] - '0');
+    return mv(l.computerMoves.back().c_str());
 }
 
 } // namespace
@@ -244,8 +243,8 @@ TEST_F(SearchFixture, IterationsIncludeTheExtraDepth) {
 TEST_F(SearchFixture, PauseDuringTheSearchLeavesEverythingAsItWas) {
     // A few moves into a game, so that the record has entries to compare.
     position(StartFen);
-    for (const char* m : {"h7e7", "h0g2", "h9g7", "i0h0"}) ASSERT_TRUE(game->makeMove(mv(m)));
-    game->makeMove(mv("b9c7"));
+    for (const char* m : {"h2e2", "h9g7", "h0g2", "i9h9"}) ASSERT_TRUE(game->makeMove(mv(m)));
+    game->makeMove(mv("b0c2"));
     game->unmakeMove(); // leaves a move that could be replayed past the record's end
     const int count = game->historyCount, plies = game->plyCount, side = game->sideToMove;
     HistoryEntry record[RecordSize];
@@ -362,14 +361,14 @@ TEST_F(SearchFixture, NodeAtTheLimitsReturnsItsEvaluation) {
 }
 
 TEST_F(SearchFixture, WhenEveryMoveRepeatsTheBasicRuleDecides) {
-    // Blue's king can only step between d9 and d8; Red's chariot circles through three
-    // squares of rank 2. After twelve half-moves the king's one move would bring back the
+    // Blue's king can only step between d9 and d8; Red's chariot circles through a7, b7
+    // and c7. After twelve half-moves the king's one move would bring back the
     // position of twelve half-moves ago, which the extended rule refuses; the basic rule,
     // which decides whether the game is over, allows it.
     position("3k5/9/R8/9/9/9/9/9/9/4K4 b - - 0 1");
     game->extendedRepetitionCheck = false; // as for moves played by hand
-    for (const char* m : {"d0d1", "a2b2", "d1d0", "b2c2", "d0d1", "c2a2", "d1d0", "a2b2", "d0d1",
-                          "b2c2", "d1d0", "c2a2"})
+    for (const char* m : {"d9d8", "a7b7", "d8d9", "b7c7", "d9d8", "c7a7", "d8d9", "a7b7", "d9d8",
+                          "b7c7", "d8d9", "c7a7"})
         ASSERT_TRUE(game->makeMove(mv(m))) << m;
     MoveWord moves[128];
     ASSERT_EQ(legalMoves(*game, moves), 1);
@@ -379,7 +378,7 @@ TEST_F(SearchFixture, WhenEveryMoveRepeatsTheBasicRuleDecides) {
     listener.depth = 2;
     EXPECT_TRUE(cp->play());
     ASSERT_EQ(listener.computerMoves.size(), 1u);
-    EXPECT_EQ(listener.computerMoves[0], "30-31");
+    EXPECT_EQ(listener.computerMoves[0], "d9d8");
     EXPECT_EQ(game->historyCount, 13);
 }
 
@@ -389,7 +388,7 @@ TEST_F(SearchFixture, TurnsAlternateBetweenHumanAndComputer) {
     game->players[Blue] = cp;
     game->paused = false;
     listener.depth = 1;
-    listener.script = {mv("h7e7"), mv("h9g7")};
+    listener.script = {mv("h2e2"), mv("h0g2")};
     game->takeTurn();
     EXPECT_EQ(game->historyCount, 1);
     EXPECT_FALSE(game->extendedRepetitionCheck); // the human is held to the basic rule only
@@ -418,7 +417,7 @@ TEST_F(SearchFixture, HistoryBonusIsTheDepthAfterTheCheckExtension) {
     cp->firstMove[0] = 0;
     cp->followPv = false;
     cp->search(-ComputerPlayer::Infinity, ComputerPlayer::Infinity, 1);
-    const MoveWord escape = mv("e9e8");
+    const MoveWord escape = mv("e0e1");
     EXPECT_EQ(cp->historyScores[escape.fromSquare() * 90 + escape.toSquare()], 2);
 }
 

@@ -44,7 +44,9 @@ std::vector<Variation> readVariations(const char* path) {
         open = true;
         do {
             EXPECT_EQ(w.size(), 4u) << path << ":" << number << ": " << w;
-            out.back().moves.push_back(MoveWord(w[0] - 'A', w[1] - '0', w[2] - 'A', w[3] - '0'));
+            MoveWord move;
+            EXPECT_TRUE(parseSavedGameWord(w, move)) << path << ":" << number << ": " << w;
+            out.back().moves.push_back(move);
         } while (words >> w);
     }
     return out;

@@ -3,6 +3,9 @@
 #include "Notation.h"
 #include "rules/Board.h"
 #include "rules/Fen.h"
+#include "rules/Legality.h"
+#include "rules/MoveText.h"
+#include "rules/Perft.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,22 +20,6 @@ namespace {
 const char* const SideNames[2] = {"Red", "Blue"};
 const char* const TypeNames[7] = {"king",    "advisor", "elephant", "horse",
                                   "chariot", "cannon",  "soldier"};
-
-std::string squareName(int file, int rank) {
-    return std::string{char('A' + file), char('0' + rank)};
-}
-
-bool parseWord(const std::string& w, MoveWord& move) {
-    if (w.size() != 4 || w[0] < 'A' || w[0] > 'I' || w[1] < '0' || w[1] > '9' || w[2] < 'A' ||
-        w[2] > 'I' || w[3] < '0' || w[3] > '9')
-        return false;
-    move = MoveWord(w[0] - 'A', w[1] - '0', w[2] - 'A', w[3] - '0');
-    return true;
-}
-
-std::string moveText(MoveWord m) {
-    return squareName(m.fromFile(), m.fromRank()) + squareName(m.toFile(), m.toRank());
-}
 
 std::vector<std::string> splitBlanks(const std::string& text) {
     std::vector<std::string> out;
@@ -71,36 +58,26 @@ SourceLine splitLine(std::string text) {
 
 // Why the move cannot be played, or an empty text when it can (it is then made).
 std::string playMove(Board& board, MoveWord m) {
-    const Piece* p = board.grid[m.fromSquare()];
-    const std::string from = squareName(m.fromFile(), m.fromRank());
-    const std::string to = squareName(m.toFile(), m.toRank());
-    if (!p) return "no piece on " + from;
-    if (p->side != board.sideToMove)
+    const std::string word = savedGameWord(m);
+    const std::string from = word.substr(0, 2), to = word.substr(2);
+    const Piece* p = board.pieceAt(m.fromFile(), m.fromRank());
+    switch (movementFault(board, m)) {
+    case MoveFault::None:
+        break;
+    case MoveFault::OffBoard: // the words name squares on the board only
+    case MoveFault::NoPiece:
+        return "no piece on " + from;
+    case MoveFault::NotToMove:
         return "the " + std::string(TypeNames[p->type]) + " on " + from + " is " +
                SideNames[p->side] + "'s but " + SideNames[board.sideToMove] + " is to move";
-    if (!p->canMoveTo(m.toFile(), m.toRank()))
+    case MoveFault::AgainstRule:
         return "the " + std::string(TypeNames[p->type]) + " on " + from + " cannot move to " + to;
-    if (!board.makeMove(m))
-        return board.lastRefusal == 2 ? "it repeats a position"
-                                      : "it leaves the king attacked or the kings facing";
-    return "";
-}
-
-// Every move of the side to move that the rules accept.
-std::vector<MoveWord> legalMoves(Board& board) {
-    std::vector<MoveWord> out;
-    for (const Piece* p : board.pieces[board.sideToMove]) {
-        if (!p->alive) continue;
-        for (int f = 0; f < FileCount; ++f)
-            for (int r = 0; r < RankCount; ++r) {
-                if (!p->canMoveTo(f, r)) continue;
-                MoveWord m(p->file, p->rank, f, r);
-                if (!board.makeMove(m)) continue;
-                board.unmakeMove();
-                out.push_back(m);
-            }
     }
-    return out;
+    if (!board.makeMove(m))
+        return board.lastRefusal == Refusal::LoopMove
+                   ? "it repeats a position"
+                   : "it leaves the king attacked or the kings facing";
+    return "";
 }
 
 void printBoard(const Board& board) {
@@ -156,7 +133,7 @@ bool BookCompiler::compileVariation(const std::string& path, const std::vector<S
         const std::string at = path + ":" + std::to_string(s.line) + ": move " +
                                std::to_string(i + 1) + " '" + s.word + "': ";
         MoveWord m;
-        if (!parseWord(s.word, m)) {
+        if (!parseSavedGameWord(s.word, m)) {
             error = at + "not a move word (file A-I, rank 0-9, file A-I, rank 0-9)";
             return false;
         }
@@ -264,10 +241,10 @@ bool BookCompiler::translateFile(const char* path, std::string& error) {
         const std::string where = std::string(path) + ":" + std::to_string(number);
         if (!line.continued) board.reset();
         MoveWord m;
-        if (line.words.empty() || parseWord(line.words[0], m)) {
+        if (line.words.empty() || parseSavedGameWord(line.words[0], m)) {
             // Moves already written: replay them so that a '+' line below can follow on.
             for (const std::string& w : line.words)
-                if (!parseWord(w, m) || !playMove(board, m).empty()) {
+                if (!parseSavedGameWord(w, m) || !playMove(board, m).empty()) {
                     error = where + ": '" + w + "' cannot be played";
                     return false;
                 }
@@ -277,9 +254,11 @@ bool BookCompiler::translateFile(const char* path, std::string& error) {
         std::string words, notation;
         for (const std::string& token : line.words) {
             const std::string wanted = canonicalNotation(token);
+            MoveWord legal[MaxLegalMoves];
+            const int legalCount = legalMoves(board, legal);
             std::vector<MoveWord> found;
-            for (MoveWord legal : legalMoves(board))
-                if (moveNotation(board, legal) == wanted) found.push_back(legal);
+            for (int i = 0; i < legalCount; ++i)
+                if (moveNotation(board, legal[i]) == wanted) found.push_back(legal[i]);
             if (found.size() != 1) {
                 error = where + ": '" + token +
                         (found.empty() ? "' is no legal move" : "' names several moves");
@@ -289,7 +268,7 @@ bool BookCompiler::translateFile(const char* path, std::string& error) {
             if (board.sideToMove == Red) notation += std::to_string(board.plyCount / 2 + 1) + '.';
             notation += wanted;
             board.makeMove(found[0]);
-            words += (words.empty() ? "" : " ") + moveText(found[0]);
+            words += (words.empty() ? "" : " ") + savedGameWord(found[0]);
         }
         // Comments line up when a line holds at most six moves.
         std::string code = (line.continued ? "+ " : "") + words;

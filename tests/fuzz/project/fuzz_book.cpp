@@ -4,6 +4,7 @@
 #include "ai/OpeningBook.h"
 #include "game/Game.h"
 #include "rules/Fen.h"
+#include "rules/Legality.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -63,11 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!(before == after) || game->historyCount != count) std::abort();
         if (!found) continue;
         if ((move.word >> 16) != 0) std::abort();
-        const Piece* p = game->grid[move.fromSquare()];
-        if (!p || p->side != game->sideToMove || !p->canMoveTo(move.toFile(), move.toRank()))
-            std::abort();
-        if (!game->makeMove(move)) std::abort();
-        game->unmakeMove();
+        if (!isLegalMove(*game, move)) std::abort();
     }
     return 0;
 }

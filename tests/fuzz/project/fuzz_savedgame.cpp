@@ -59,8 +59,9 @@ void checkBoard(const Game& game) {
     check(game.pieces[Red][0]->alive && game.pieces[Blue][0]->alive, "a king was taken");
     check(game.sideToMove == game.historyCount % 2, "side to move");
     for (int i = 0; i < game.historyCount; ++i) {
-        const int taken = game.history[i].capture.capturedSide();
-        check(taken == 2 || taken == (i % 2 ^ 1), "a move took a piece of its own side");
+        const CaptureInfo taken = game.history[i].capture;
+        check(!taken.capturedAPiece() || taken.capturedSide() == (i % 2 ^ 1),
+              "a move took a piece of its own side");
     }
 }
 

@@ -4,6 +4,7 @@
 // king safe and the kings not facing. Any fault prints a message and fails the run.
 #include "game/ComputerPlayer.h"
 #include "game/Game.h"
+#include "rules/MoveText.h"
 #include "rules/Perft.h"
 
 #include <cstdio>
@@ -106,17 +107,17 @@ class SoakListener : public GameListener {
     void pumpMessage() override {}
 };
 
-// Openings in the rules' coordinates (rank 0 is Blue's back rank), as from-to file/rank.
+// Openings in engine coordinates (rank digits count from Red's back rank).
 struct Opening {
     const char* name;
     const char* moves;
 };
 const Opening Openings[] = {
     {"start", ""},
-    {"central cannon against screen horse", "7747 7062 7967 1022"},
-    {"elephant opening", "6947 1242"},
-    {"soldier opening", "2625 7062 1927"},
-    {"cross-palace cannon", "1757 7062 7967"},
+    {"central cannon against screen horse", "h2e2 h9g7 h0g2 b9c7"},
+    {"elephant opening", "g0e2 b7e7"},
+    {"soldier opening", "c3c4 h9g7 b0c2"},
+    {"cross-palace cannon", "b2f2 h9g7 h0g2"},
 };
 
 } // namespace
@@ -137,10 +138,10 @@ int main(int argc, char** argv) {
         listener.moves = 0;
         listener.nodes = 0;
         for (const char* m = o.moves; *m; m += (m[4] ? 5 : 4)) {
-            const MoveWord move(m[0] - '0', m[1] - '0', m[2] - '0', m[3] - '0');
+            MoveWord move;
             const int mover = game->sideToMove;
-            if (!game->makeMove(move)) {
-                std::printf("FAULT: opening %s has an illegal move\n", o.name);
+            if (!parseEngineMove(std::string_view(m, 4), move) || !game->makeMove(move)) {
+                std::printf("FAULT: opening %s has a bad or illegal move\n", o.name);
                 return 1;
             }
             checkPosition(*game, mover, ++listener.moves);
