@@ -19,7 +19,8 @@ inline int historyIndex(MoveWord m) {
 } // namespace
 
 ComputerPlayer::ComputerPlayer(Game* game_)
-    : Player(ComputerKind, game_), maxIteration(0), iteration(0), nodes(0), ply(0), moveStack(),
+    : Player(ComputerKind, game_), maxIteration(0), iteration(0), nodes(0), ply(0), selDepth(0),
+      bannedMoves(), bannedCount(0), moveStack(),
       firstMove(), lastMove(), pv(), pvLength(), followPv(false), historyScores() {}
 
 bool ComputerPlayer::play() {
@@ -27,7 +28,7 @@ bool ComputerPlayer::play() {
     GameListener* listener = g.listener;
 
     MoveWord bookMove;
-    if (listener->useBook() && g.book->findMove(g, bookMove)) {
+    if (listener->useBook() && g.book->findMove(g, bookMove) && !isBanned(bookMove)) {
         listener->showMessage("Book move");
         handOver(bookMove);
         return true;
@@ -55,6 +56,7 @@ bool ComputerPlayer::iterate(int& score) {
     Game& g = *game;
     nodes = 0;
     ply = 0;
+    selDepth = 0;
     firstMove[0] = 0;
     maxIteration = g.listener->maxDepth() + g.extraSearchDepth();
     std::memset(historyScores, 0, sizeof historyScores);
@@ -85,6 +87,12 @@ void ComputerPlayer::handOver(MoveWord move) {
 
 void ComputerPlayer::iterationDone(int) {}
 
+bool ComputerPlayer::isBanned(MoveWord move) const {
+    for (int i = 0; i < bannedCount; ++i)
+        if (bannedMoves[i] == move) return true;
+    return false;
+}
+
 bool ComputerPlayer::atLimit() const {
     return ply >= MaxPly - 1 || firstMove[ply] + MaxMovesPerPly > MoveStackSize ||
            game->historyCount >= RecordSize;
@@ -99,6 +107,7 @@ int ComputerPlayer::search(int alpha, int beta, int depth) {
 
     if (++nodes % 1000 == 0) reportProgress(NoScore);
     pvLength[ply] = ply;
+    if (ply > selDepth) selDepth = ply;
     if (atLimit()) return g.evaluate();
 
     const bool inCheck = g.isInCheck(g.sideToMove);
@@ -141,6 +150,7 @@ int ComputerPlayer::quiesce(int alpha, int beta) {
     Game& g = *game;
     if (++nodes % 1000 == 0) reportProgress(NoScore);
     pvLength[ply] = ply;
+    if (ply > selDepth) selDepth = ply;
     if (atLimit()) return g.evaluate();
 
     const bool inCheck = g.isInCheck(g.sideToMove);
@@ -189,6 +199,7 @@ void ComputerPlayer::collect(bool capturesOnly) {
             p->generateMoves();
         for (int k = 0; k < p->moveCount; ++k) {
             const MoveWord m = p->moves[k];
+            if (ply == 0 && bannedCount > 0 && isBanned(m)) continue;
             const Piece* victim = g.grid[m.toSquare()];
             moveStack[n].move = m;
             moveStack[n].score = victim ? 1000000 + 10 * victim->baseValue - p->baseValue
