@@ -20,8 +20,8 @@ inline int historyIndex(MoveWord m) {
 
 ComputerPlayer::ComputerPlayer(Game* game_)
     : Player(ComputerKind, game_), maxIteration(0), iteration(0), nodes(0), ply(0), selDepth(0),
-      bannedMoves(), bannedCount(0), moveStack(),
-      firstMove(), lastMove(), pv(), pvLength(), followPv(false), historyScores() {}
+      bannedMoves(), bannedCount(0), moveStack(), firstMove(), lastMove(), pv(), pvLength(),
+      followPv(false), historyScores() {}
 
 bool ComputerPlayer::play() {
     Game& g = *game;

@@ -67,8 +67,8 @@ int Board::startType(int index) {
 
 Board::Board()
     : sideToMove(Red), plyCount(0), lastRefusal(0), pieces(), grid(), history(), historyCount(0),
-      snapshots(), extendedRepetitionCheck(true), repetitionCheck(true), refKingFile(4), refKingRank(4), pieceCounts(),
-      attackerCounts(), image(), imageHash(0), snapshotHashes() {
+      snapshots(), extendedRepetitionCheck(true), repetitionCheck(true), refKingFile(4),
+      refKingRank(4), pieceCounts(), attackerCounts(), image(), imageHash(0), snapshotHashes() {
     for (int side = Red; side <= Blue; ++side)
         for (int index = 0; index < PiecesPerSide; ++index) {
             int file, rank;
