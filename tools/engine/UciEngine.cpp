@@ -632,7 +632,7 @@ UciEngine::SearchResult UciEngine::think(int level, bool printInfo) {
         chosen_ = bestLine_[0];
         moveChosen_ = true;
     }
-    if (!moveChosen_ && !quitRequested_) {
+    if (!moveChosen_ && !quitRequested_ && hasLegalMove()) {
         // Every move brings back a position the game's repetition rules refuse; the front end
         // judges repetitions, so the engine picks among the moves that are merely legal.
         g.repetitionCheck = false;
@@ -663,6 +663,25 @@ UciEngine::SearchResult UciEngine::think(int level, bool printInfo) {
     softMs_ = hardMs_ = -1;
     printInfo_ = false;
     return result;
+}
+
+bool UciEngine::hasLegalMove() {
+    Game& g = *game_;
+    const bool saved = g.repetitionCheck;
+    g.repetitionCheck = false;
+    bool found = false;
+    for (Piece* p : g.pieces[g.sideToMove]) {
+        if (!p->alive) continue;
+        p->generateMoves();
+        for (int k = 0; k < p->moveCount && !found; ++k)
+            if (g.makeMove(p->moves[k])) {
+                g.unmakeMove();
+                found = true;
+            }
+        if (found) break;
+    }
+    g.repetitionCheck = saved;
+    return found;
 }
 
 long long UciEngine::totalNodes() const {

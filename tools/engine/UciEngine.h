@@ -110,6 +110,8 @@ class UciEngine : public GameListener {
     void pollInput();
     // After a search that must not answer yet (infinite, pondering): waits for the word.
     void waitForStop();
+    // Whether the side to move has a move that movement and check allow.
+    bool hasLegalMove();
     long long totalNodes() const;
     double elapsedMs() const;
     void setBookFile(const std::string& path);
