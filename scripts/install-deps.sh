@@ -11,6 +11,8 @@ PACKAGES=(
     # tests
     libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils x11-apps imagemagick
     clang libclang-rt-14-dev
+    # engine tests: a second Xiangqi engine as opponent and referee, XBoard and its adapters
+    fairy-stockfish xboard polyglot uci2wb
     # desktop services: file chooser and document opener
     zenity xdg-utils
     # asset generators (pictures and glyph table)
