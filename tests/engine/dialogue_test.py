@@ -131,8 +131,9 @@ class Engine:
 
 
 # A dialogue: steps of ("send", line...), ("expect", regex, limit), ("quiet", regex, seconds),
-# ("latency", name, regex, limit) - the time from the last line sent to the answer - and
-# ("ended", limit): the engine has exited.
+# ("latency", name, regex, limit) - the time from the last line sent to the answer -,
+# ("close",): the end of the input, ("ended", limit): the engine has exited, and
+# ("none", regex): no line so far matched.
 DIALOGUES = {
     "uci handshake": [
         ("send", "uci"),
@@ -185,6 +186,13 @@ DIALOGUES = {
         ("send", "quit"),
         ("ended", AT_ONCE),
         ("none", r"bestmove.*"),
+    ],
+    "end of input during go infinite": [
+        ("send", "position startpos", "go infinite"),
+        ("expect", r"info depth 2 .*", SEARCH),
+        ("close",),
+        ("expect", r"bestmove [a-i]\d[a-i]\d.*", AT_ONCE),
+        ("ended", AT_ONCE),
     ],
     "ponder, then ponderhit": [
         ("send", "position startpos moves h2e2", "go ponder wtime 60000 btime 60000"),
@@ -311,6 +319,8 @@ class DialogueTest(unittest.TestCase):
                 elif kind == "latency":
                     stamp, _ = engine.expect(step[2], step[3])
                     LATENCIES.setdefault(step[1], []).append(stamp - sent)
+                elif kind == "close":
+                    engine.proc.stdin.close()
                 elif kind == "ended":
                     self.assertTrue(engine.ended(step[1]), "%s: engine still running" % name)
                 elif kind == "none":

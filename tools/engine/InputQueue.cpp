@@ -16,7 +16,7 @@ void InputQueue::readLines(std::istream& in) {
         ready_.notify_one();
     }
     std::lock_guard<std::mutex> lock(mutex_);
-    ended_ = true;
+    ended_.store(true, std::memory_order_release);
     ready_.notify_one();
 }
 

@@ -19,6 +19,8 @@ class InputQueue {
 
     // Cheap enough to ask at every node: whether a line is waiting.
     bool pending() const { return count_.load(std::memory_order_acquire) > 0; }
+    // The input has ended and every line was taken (the front end has gone).
+    bool finished() const { return ended_.load(std::memory_order_acquire) && !pending(); }
     // The first waiting line, copied into `line` without taking it; false when none waits.
     bool tryFront(std::string& line);
     // Waits for a line and copies it without taking it; false once the input has ended and
@@ -36,5 +38,5 @@ class InputQueue {
     std::condition_variable ready_;
     std::deque<std::string> lines_;
     std::atomic<int> count_{0};
-    bool ended_ = false;
+    std::atomic<bool> ended_{false};
 };

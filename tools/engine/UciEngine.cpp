@@ -695,6 +695,8 @@ double UciEngine::elapsedMs() const {
 void UciEngine::pumpMessage() {
     if (!searching_) return;
     if (input_ && !inputBlocked_ && input_->pending()) pollInput();
+    // A search that only a command would end ends when no command can come any more.
+    if ((infinite_ || pondering_) && input_ && input_->finished()) stopRequested_ = true;
     if ((++pollCount_ & 15) == 0) {
         // The player counts in an int; long analyses move its count over here in time.
         if (searcher_->nodes > 1000000000) {
