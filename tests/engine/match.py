@@ -10,6 +10,7 @@ in time, a lost clock or an engine that ends.
 
     match.py --engine build/tools/engine/quendar-engine --movetime 50 --games 4
     match.py --engine ... --clock 60000+500 --movestogo 40 --games 2   # time use per move
+    match.py --engine ... --clock 60000+500 --movestogo 40 --self-play --games 1 --max-plies 80
 """
 import argparse
 import queue
@@ -166,8 +167,8 @@ def play_game(players, referee, args, log):
         if clock:
             clock[side] -= used * 1000
             if clock[side] < 0:
-                if player.name == "quendar":
-                    return None, "quendar: lost on time at ply %d" % ply, None
+                if player.name.startswith("quendar"):
+                    return None, "%s: lost on time at ply %d" % (player.name, ply), None
                 log["time losses"] += 1  # the other engine's: a loss, not a fault here
                 return (0 if side == 0 else 1), None, (used_total, moves_made, least_left)
             least_left[side] = min(least_left[side], clock[side])
@@ -179,7 +180,7 @@ def play_game(players, referee, args, log):
                     clock[side] += args.clock_base
         used_total[side] += used
         moves_made[side] += 1
-        if player.name == "quendar":
+        if player.name.startswith("quendar"):
             log["answers"].append(used)
         moves.append(move)
     return 0.5, None, (used_total, moves_made, least_left)
@@ -194,6 +195,8 @@ def main():
     parser.add_argument("--clock", default="", help="base+increment in milliseconds")
     parser.add_argument("--movestogo", type=int, default=0)
     parser.add_argument("--max-plies", type=int, default=160)
+    parser.add_argument("--self-play", action="store_true",
+                        help="quendar-engine against itself (to watch its use of the clock)")
     parser.add_argument("--slack", type=float, default=1.0,
                         help="seconds beyond the limit an answer may take on a loaded machine")
     args = parser.parse_args()
@@ -202,18 +205,22 @@ def main():
         args.clock_base, args.clock_inc = int(base), int(inc or 0)
 
     referee = Referee()
-    score = {"quendar": 0.0, "fairy-stockfish": 0.0}
+    opponent = "quendar-2" if args.self_play else "fairy-stockfish"
+    score = {"quendar": 0.0, opponent: 0.0}
     log = {"answers": [], "time losses": 0}
     faults = []
     for game in range(args.games):
         quendar = Player("quendar", [args.engine], False)
-        fsf = Player("fairy-stockfish", [FSF], True)
-        players = [quendar, fsf] if game % 2 == 0 else [fsf, quendar]
+        if args.self_play:
+            other = Player(opponent, [args.engine], False)
+        else:
+            other = Player(opponent, [FSF], True)
+        players = [quendar, other] if game % 2 == 0 else [other, quendar]
         try:
             result, fault, figures = play_game(players, referee, args, log)
         finally:
             quendar.uci.close()
-            fsf.uci.close()
+            other.uci.close()
         if fault:
             faults.append("game %d: %s" % (game + 1, fault))
             print("game %d: FAULT %s" % (game + 1, fault))
@@ -238,8 +245,7 @@ def main():
             len(answers), max(answers) * 1000, sum(answers) / len(answers) * 1000))
     if log["time losses"]:
         print("fairy-stockfish lost %d game(s) on time" % log["time losses"])
-    print("score: quendar %.1f, fairy-stockfish %.1f" % (score["quendar"],
-                                                         score["fairy-stockfish"]))
+    print("score: quendar %.1f, %s %.1f" % (score["quendar"], opponent, score[opponent]))
     if faults:
         print("\n".join(faults))
         return 1

@@ -1,6 +1,6 @@
 """Debian's XBoard plays quendar-engine against fairy-stockfish on a private Xvfb display, with
 quendar-engine connected through XBoard's adapter uci2wb, once as a UCI engine and once as a
-UCCI engine. The moves of XBoard's saved game are replayed with fairy-stockfish as referee:
+UCCI engine (XBoard's -fUCCI, which starts the engine through its -uxiAdapter). The moves of XBoard's saved game are replayed with fairy-stockfish as referee:
 every move must be legal, and the game must run its course (here: XBoard adjudicates a
 draw after ten moves) without an illegal-move claim or a time loss."""
 import argparse
@@ -75,20 +75,19 @@ def saved_moves(pgn):
 
 
 class XBoardTest(unittest.TestCase):
-    def play(self, route, first_args, limits):
+    def play(self, route, first, limits):
         with tempfile.TemporaryDirectory() as work:
             pgn = os.path.join(work, "game.pgn")
             debug = os.path.join(work, "debug.txt")
             # uci2wb's "debug" passes the engine's own lines on to XBoard's log as comments.
             command = [os.path.join(SOURCE, "scripts", "with-xvfb.sh"), XBOARD,
                        "-variant", "xiangqi",
-                       "-fcp", "%s debug %s %s" % (UCI2WB, first_args, ENGINE), "-fd", work,
-                       "-scp", match.FSF, "-sd", work,
+                       "-fd", work, "-scp", match.FSF, "-sd", work,
                        "-matchGames", "1", "-saveGameFile", pgn,
                        "-adjudicateDrawMoves", "10", "-popupExitMessage", "false",
                        "-saveSettingsOnExit", "false",
                        "-settingsFile", os.path.join(work, "xboard.settings"),
-                       "-soundMove", "", "-debug", "-nameOfDebugFile", debug] + limits
+                       "-soundMove", "", "-debug", "-nameOfDebugFile", debug] + first + limits
             done = subprocess.run(command, cwd=work, capture_output=True, text=True,
                                   timeout=240)
             self.assertEqual(done.returncode, 0, done.stderr)
@@ -119,11 +118,14 @@ class XBoardTest(unittest.TestCase):
         return played
 
     def test_uci_route_with_a_clock(self):
-        # 40 moves in 20 seconds for each side.
-        self.play("uci", "-c", ["-timeControl", "0:20", "-movesPerSession", "40"])
+        # uci2wb as the engine command; 40 moves in 20 seconds for each side.
+        first = ["-fcp", "%s debug -c %s" % (UCI2WB, ENGINE)]
+        self.play("uci", first, ["-timeControl", "0:20", "-movesPerSession", "40"])
 
     def test_ucci_route_at_depth_two(self):
-        self.play("ucci", "-x", ["-searchDepth", "2"])
+        # XBoard's own UCCI switch; Debian's XBoard names no adapter for it, so it is given.
+        first = ["-fcp", ENGINE, "-fUCCI", "-uxiAdapter", UCI2WB + ' debug -x "%fcp" "%fd"']
+        self.play("ucci", first, ["-searchDepth", "2"])
 
 
 if __name__ == "__main__":

@@ -544,7 +544,7 @@ void UciEngine::planTime(const Limits& limits) {
         const double left = double(limits.time[us]), inc = double(limits.increment[us]);
         const double reserve = std::min(left / 2, 50.0);
         const double available = left - reserve;
-        const int moves = limits.movesToGo > 0 ? std::min(limits.movesToGo, 30) : 30;
+        const int moves = limits.movesToGo > 0 ? limits.movesToGo : 30;
         double target = available / moves + (inc < available ? 0.75 * inc : 0);
         const double ceiling = available * (moves == 1 ? 0.9 : 0.5);
         hardMs_ = std::max(1.0, std::min(3 * target, ceiling));
