@@ -241,6 +241,12 @@ DIALOGUES = {
         ("expect", r"info string go: 'movetime' without a value", AT_ONCE),
         ("expect", r"bestmove [a-i]\d[a-i]\d.*", SEARCH),
     ],
+    "an unknown word in go takes no value with it": [
+        ("send", "position startpos", "go fast depth 1"),
+        ("expect", r"info string go: unknown word 'fast'", AT_ONCE),
+        ("expect", r"bestmove [a-i]\d[a-i]\d.*", SEARCH),
+        ("none", r"info depth 2 .*"),
+    ],
     "mated side: bestmove (none) and nobestmove": [
         ("send", "position fen " + MATED_FEN, "go depth 3"),
         ("expect", r"bestmove \(none\)", SEARCH),

@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <sstream>
 #include <time.h>
 #include <unistd.h>
@@ -457,6 +458,14 @@ bool UciEngine::parseGo(const std::vector<std::string>& words, Limits& limits) {
             searchMoves = true;
             continue;
         }
+        static const char* const Valued[] = {
+            "depth", "nodes",     "movetime", "wtime",        "btime",        "winc", "binc",
+            "time",  "increment", "opptime",  "oppincrement", "oppmovestogo", "mate", "movestogo"};
+        if (std::find_if(std::begin(Valued), std::end(Valued),
+                         [&w](const char* k) { return w == k; }) == std::end(Valued)) {
+            printf("info string go: unknown word '%s'\n", w.c_str());
+            continue;
+        }
         // Every other word takes a value.
         if (i + 1 >= words.size()) {
             printf("info string go: '%s' without a value\n", w.c_str());
@@ -511,10 +520,7 @@ bool UciEngine::parseGo(const std::vector<std::string>& words, Limits& limits) {
             limits.increment[them] = t;
         else if (w == "movestogo")
             limits.movesToGo = int(std::min(n, 1000LL));
-        else if (w == "oppmovestogo" || w == "mate")
-            continue; // nothing the search can use
-        else
-            printf("info string go: unknown word '%s'\n", w.c_str());
+        // oppmovestogo and mate: nothing the search can use.
     }
     if (allowedCount == 0) return false;
     // searchmoves: every other move of the side to move is banned for this search.
