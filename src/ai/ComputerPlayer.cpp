@@ -149,6 +149,10 @@ void ComputerPlayer::extendPv(MoveWord move) {
 int ComputerPlayer::quiesce(int alpha, int beta) {
     Game& g = *game;
     if (++nodes % 1000 == 0) reportProgress(NoScore);
+    // Capture sequences can run long between two nodes of the main search: the pump is asked
+    // here too, now and then, and once paused every node returns at once.
+    if ((nodes & 255) == 0) g.listener->pumpMessage();
+    if (g.paused) return 0;
     pvLength[ply] = ply;
     if (ply > selDepth) selDepth = ply;
     if (atLimit()) return g.evaluate();

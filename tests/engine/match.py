@@ -160,7 +160,8 @@ def play_game(players, referee, args, log):
             limit = 60.0
         move, used = player.move(moves, go, limit)
         if move is None:
-            return None, "%s: no bestmove within %.1f s at ply %d" % (player.name, limit, ply), None
+            return None, "%s: no bestmove within %.1f s at ply %d after %s" % (
+                player.name, limit, ply, " ".join(moves)), None
         if move not in legal:
             return None, "%s: illegal move %s at ply %d after %s" % (
                 player.name, move, ply, " ".join(moves)), None
