@@ -611,6 +611,7 @@ UciEngine::SearchResult UciEngine::search(const Limits& limits, bool printInfo) 
     infinite_ = limits.infinite;
     pondering_ = limits.ponder;
     nodeLimit_ = limits.nodes;
+    depthLimited_ = limits.depth > 0;
     planTime(limits);
     return think(level_, printInfo);
 }
@@ -664,7 +665,7 @@ UciEngine::SearchResult UciEngine::think(int level, bool printInfo) {
     }
     result.nodes = totalNodes();
     searching_ = false;
-    infinite_ = pondering_ = false;
+    infinite_ = pondering_ = depthLimited_ = false;
     nodeLimit_ = 0;
     softMs_ = hardMs_ = -1;
     printInfo_ = false;
@@ -728,7 +729,9 @@ void UciEngine::pollInput() {
             if (pondering_) {
                 pondering_ = false;
                 clockStart_ = Clock::now(); // the clock runs from here
-                if (softMs_ < 0 && nodeLimit_ == 0 && !infinite_) stopRequested_ = true;
+                // With nothing else to end it, the search ends now.
+                if (softMs_ < 0 && nodeLimit_ == 0 && !infinite_ && !depthLimited_)
+                    stopRequested_ = true;
             }
         } else if (startsWithWord(line, "quit")) {
             quitRequested_ = true;

@@ -140,6 +140,7 @@ class UciEngine : public GameListener {
     bool quitRequested_ = false;
     bool inputBlocked_ = false; // a command waits that only the end of the search handles
     long long nodeLimit_ = 0;
+    bool depthLimited_ = false;    // go depth N: the search ends by itself
     double softMs_ = -1;           // no new iteration once this is spent, -1 = no clock
     double hardMs_ = -1;           // the search ends here whatever it is doing
     bool timedByClock_ = false;    // a game clock (not a fixed time per move) set the limits
