@@ -161,7 +161,8 @@ bool OpeningBook::findMove(Board& game, MoveWord& out) {
     }
     if (count == 0) return false;
 
-    std::printf("Total book moves: %d\n", count);
+    lastCandidateCount = count;
+    if (printCandidateCount) std::printf("Total book moves: %d\n", count);
     const int r = std::rand() & 0x7FFF; // 0..32767 on every C library
     out = moves[r * count / 32768];
     return true;

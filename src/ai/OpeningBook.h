@@ -39,6 +39,11 @@ class OpeningBook : public PositionTable {
 
     OpeningBook();
 
+    // How many moves the last findMove had to choose from; printed on standard output unless
+    // the engine tool, which owns standard output, turns printing off.
+    int lastCandidateCount = 0;
+    bool printCandidateCount = true;
+
     bool readBook(); // reads "books.dat" from the data folder (the working folder in a build tree)
     bool readBook(const char* path);
     bool readBook(std::FILE* file); // reads records from an open file until it ends

@@ -20,15 +20,15 @@ inline int historyIndex(MoveWord m) {
 
 ComputerPlayer::ComputerPlayer(Game* game_)
     : Player(PlayerKind::Computer, game_), maxIteration(0), iteration(0), nodes(0), ply(0),
-      moveStack(), firstMove(), lastMove(), pv(), pvLength(), followPv(false), historyScores(),
-      evaluation(*game_) {}
+      selDepth(0), bannedMoves(), bannedCount(0), moveStack(), firstMove(), lastMove(), pv(),
+      pvLength(), followPv(false), historyScores(), evaluation(*game_) {}
 
 bool ComputerPlayer::play() {
     Game& g = *game;
     GameListener* listener = g.listener;
 
     MoveWord bookMove;
-    if (listener->useBook() && g.book->findMove(g, bookMove)) {
+    if (listener->useBook() && g.book->findMove(g, bookMove) && !isBanned(bookMove)) {
         listener->showMessage("Book move");
         handOver(bookMove);
         return true;
@@ -56,6 +56,7 @@ bool ComputerPlayer::iterate(int& score) {
     Game& g = *game;
     nodes = 0;
     ply = 0;
+    selDepth = 0;
     firstMove[0] = 0;
     maxIteration = g.listener->maxDepth() + evaluation.extraSearchDepth();
     std::memset(historyScores, 0, sizeof historyScores);
@@ -86,6 +87,12 @@ void ComputerPlayer::handOver(MoveWord move) {
 
 void ComputerPlayer::iterationDone(int) {}
 
+bool ComputerPlayer::isBanned(MoveWord move) const {
+    for (int i = 0; i < bannedCount; ++i)
+        if (bannedMoves[i] == move) return true;
+    return false;
+}
+
 bool ComputerPlayer::atLimit() const {
     return ply >= MaxPly - 1 || firstMove[ply] + MaxMovesPerPly > MoveStackSize ||
            game->historyCount >= RecordSize;
@@ -100,6 +107,7 @@ int ComputerPlayer::search(int alpha, int beta, int depth) {
 
     if (++nodes % 1000 == 0) reportProgress(NoScore);
     pvLength[ply] = ply;
+    if (ply > selDepth) selDepth = ply;
     if (atLimit()) return evaluation.evaluate();
 
     const bool inCheck = g.isInCheck(g.sideToMove);
@@ -141,7 +149,12 @@ void ComputerPlayer::extendPv(MoveWord move) {
 int ComputerPlayer::quiesce(int alpha, int beta) {
     Game& g = *game;
     if (++nodes % 1000 == 0) reportProgress(NoScore);
+    // Capture sequences can run long between two nodes of the main search: the pump is asked
+    // here too, now and then, and once paused every node returns at once.
+    if ((nodes & 255) == 0) g.listener->pumpMessage();
+    if (g.paused) return 0;
     pvLength[ply] = ply;
+    if (ply > selDepth) selDepth = ply;
     if (atLimit()) return evaluation.evaluate();
 
     const bool inCheck = g.isInCheck(g.sideToMove);
@@ -190,6 +203,7 @@ void ComputerPlayer::collect(bool capturesOnly) {
             p->generateMoves();
         for (int k = 0; k < p->moveCount; ++k) {
             const MoveWord m = p->moves[k];
+            if (ply == 0 && bannedCount > 0 && isBanned(m)) continue;
             const Piece* victim = g.grid[m.toSquare()];
             moveStack[n].move = m;
             moveStack[n].score = victim ? 1000000 + 10 * victim->baseValue - p->baseValue

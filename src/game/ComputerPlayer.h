@@ -24,6 +24,12 @@ class ComputerPlayer : public Player {
     int iteration;
     int nodes;
     int ply;
+    int selDepth; // the deepest ply the current search has reached, quiescence included
+    // Moves the search must not play from the root (and the book must not offer); set by the
+    // engine tool, empty in the game.
+    static constexpr int MaxBannedMoves = 16 * 20;
+    MoveWord bannedMoves[MaxBannedMoves];
+    int bannedCount;
     ScoredMove moveStack[MoveStackSize];
     int firstMove[MaxPly];
     int lastMove[MaxPly];
@@ -43,6 +49,7 @@ class ComputerPlayer : public Player {
     void pickMove(int index);
     void sortPv();
     void reportProgress(int score);
+    bool isBanned(MoveWord move) const;
 
   protected:
     // Called after every completed iteration with its score; the engine tool prints it.

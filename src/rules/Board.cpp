@@ -66,8 +66,9 @@ int Board::startType(int index) {
 }
 
 Board::Board()
-    : sideToMove(Red), plyCount(0), lastRefusal(Refusal::None), pieces(), grid(), history(), historyCount(0),
-      snapshots(), extendedRepetitionCheck(true), image(), imageHash(0), snapshotHashes() {
+    : sideToMove(Red), plyCount(0), lastRefusal(Refusal::None), pieces(), grid(), history(),
+      historyCount(0), snapshots(), extendedRepetitionCheck(true), repetitionCheck(true), image(),
+      imageHash(0), snapshotHashes() {
     for (int side = Red; side <= Blue; ++side)
         for (int index = 0; index < PiecesPerSide; ++index) {
             int file, rank;
@@ -94,6 +95,7 @@ void Board::reset() {
     plyCount = 0;
     historyCount = 0;
     extendedRepetitionCheck = true;
+    repetitionCheck = true;
 }
 
 void Board::rebuildGrid() {
@@ -175,7 +177,7 @@ bool Board::makeMove(MoveWord move) {
         lastRefusal = Refusal::KingExposed;
         return false;
     }
-    if (repeatsPosition()) {
+    if (repetitionCheck && repeatsPosition()) {
         // A move made out of check is exempt from the repetition rules. Whether the mover
         // was in check is only asked here, on the position before the move.
         unmakeMove();
@@ -204,6 +206,15 @@ bool Board::repeatsPosition() const {
             if (imageHash == snapshotHashes[i] && image == snapshots[i]) return true;
     }
     return false;
+}
+
+void Board::forgetOldMoves(int keep) {
+    const int drop = historyCount - keep;
+    if (keep < 0 || drop <= 0) return;
+    std::memmove(history, history + drop, sizeof history[0] * size_t(keep));
+    std::memmove(snapshots, snapshots + drop, sizeof snapshots[0] * size_t(keep));
+    std::memmove(snapshotHashes, snapshotHashes + drop, sizeof snapshotHashes[0] * size_t(keep));
+    historyCount = keep;
 }
 
 void Board::unmakeMove() {

@@ -26,6 +26,9 @@ class Board {
     int historyCount;
     PositionSnapshot snapshots[RecordSize]; // snapshots[k]: the position before move k
     bool extendedRepetitionCheck;
+    // False: makeMove applies no repetition rule at all, only movement and check (for positions
+    // that another program adjudicates, like the engine tool's). reset() turns it back on.
+    bool repetitionCheck;
 
     // Kept up to date by every change of the grid so that makeMove need not rebuild them:
     // the image of the current position and its hash, and the hash of every stored snapshot.
@@ -52,6 +55,9 @@ class Board {
     bool makeMove(MoveWord move);
     // Take back history[historyCount - 1]; the entry stays in the record.
     void unmakeMove();
+    // Drops all but the last `keep` moves of the record (those the repetition rules look at),
+    // so that a long game leaves room for more moves; they can no longer be taken back.
+    void forgetOldMoves(int keep);
     bool isInCheck(int side) const;
     bool kingsFacing() const;
 

@@ -83,7 +83,11 @@ class ProtocolTest(unittest.TestCase):
         fens = fen_of(out)
         self.assertEqual(fens[0], START_FEN)
         after = "rnbakab1r/9/1c4nc1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR w - - 0 2"
-        self.assertEqual(fens[1:4], [after, after, after])  # refused commands change nothing
+        self.assertEqual(fens[1], after)
+        # At a move that cannot be played the position stands at the move before it; a bad
+        # position or command changes nothing.
+        first = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR b - - 0 1"
+        self.assertEqual(fens[2:4], [first, first])
         self.assertEqual(fens[4], "3k5/R8/9/9/9/9/9/9/9/4K4 b - - 0 16")
         self.assertEqual(fens[5], START_FEN)
         infos = [l for l in out if l.startswith("info string")]
@@ -112,16 +116,20 @@ class ProtocolTest(unittest.TestCase):
         self.assertEqual(out[-1], "Nodes searched: 43")
 
     def test_search(self):
-        out = run(["position startpos", "go depth 2", "go", "go depth 9", "go depth x"])
+        out = run(["position startpos", "go depth 2", "go", "go depth x"])
         infos = [l for l in out if l.startswith("info depth")]
-        pattern = r"info depth (\d+) score cp -?\d+ nodes (\d+) nps \d+ pv( [a-i][0-9][a-i][0-9])+"
+        pattern = (r"info depth (\d+) seldepth (\d+) score cp -?\d+ nodes (\d+) nps \d+ "
+                   r"time \d+ pv( [a-i][0-9][a-i][0-9])+")
         for l in infos:
             self.assertRegex(l, pattern)
+            depth, seldepth = re.match(pattern, l).group(1, 2)
+            self.assertGreaterEqual(int(seldepth), int(depth))
         depths = [int(re.match(pattern, l).group(1)) for l in infos]
-        self.assertEqual(depths, [1, 2, 1, 2, 3, 4])  # go without a depth is level 4
+        # go without a depth, or with a depth that is not a number, is level 4
+        self.assertEqual(depths, [1, 2, 1, 2, 3, 4, 1, 2, 3, 4])
         best = [l for l in out if l.startswith("bestmove")]
-        self.assertEqual(len(best), 2)
-        self.assertEqual(len([l for l in out if l.startswith("info string")]), 2)
+        self.assertEqual(len(best), 3)
+        self.assertEqual(len([l for l in out if l.startswith("info string")]), 1)
         # The move named is one the rules accept.
         check = run(["position startpos moves " + best[1].split()[1], "d"])
         self.assertFalse(any(l.startswith("info string") for l in check), check)
@@ -136,7 +144,7 @@ class ProtocolTest(unittest.TestCase):
 
     def test_mate_in_one(self):
         out = run(["position fen 3k5/R8/9/9/8R/9/9/9/9/4K4 w - - 0 16", "go depth 2"])
-        self.assertTrue(all(" score cp 9999 " in l for l in out if l.startswith("info depth")))
+        self.assertTrue(all(" score mate 1 " in l for l in out if l.startswith("info depth")))
 
     def test_own_book(self):
         with tempfile.TemporaryDirectory() as work:
@@ -151,7 +159,7 @@ class ProtocolTest(unittest.TestCase):
             best = [l for l in out if l.startswith("bestmove")]
             # The start position is its own mirror image: the record serves both wings.
             self.assertIn(best[0], ["bestmove c3c4", "bestmove g3g4"])
-            self.assertIn("Total book moves: 2", out)
+            self.assertIn("info string Total book moves: 2", out)
             self.assertTrue(out[-1].startswith("info string"))
 
     def test_book_named_on_the_command_line(self):
@@ -164,7 +172,7 @@ class ProtocolTest(unittest.TestCase):
             out = run(["setoption name OwnBook value true", "position startpos", "go depth 1"],
                       cwd=elsewhere, args=["--book", book])
             self.assertIn("info string Book move", out)
-            self.assertIn("Total book moves: 4", out)
+            self.assertIn("info string Total book moves: 4", out)
             self.assertEqual(os.listdir(elsewhere), [])
             # A book that cannot be read and an unknown argument are refused with a reason.
             for args, status in ((["--book", os.path.join(work, "missing.dat")], 1),

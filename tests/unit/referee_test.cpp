@@ -221,6 +221,41 @@ TEST(RefereeTest, CycleRuleRefusesThirdRepetition) {
     EXPECT_TRUE(b.makeMove(mv("h0g2")));
 }
 
+TEST(RefereeTest, WithoutRepetitionCheckOnlyMovementAndCheckCount) {
+    Board b;
+    b.repetitionCheck = false;
+    const char* cycle[] = {"b9c7", "b0c2", "c7b9", "c2b0"};
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(b.makeMove(mv(cycle[i % 4]))) << i;
+    // Check still counts: the king may not step onto the chariot's file.
+    setFen(b, "4k4/9/9/9/9/9/9/9/4r4/3K5 w");
+    b.repetitionCheck = false;
+    EXPECT_FALSE(b.makeMove(mv("d0e0")));
+    EXPECT_EQ(b.lastRefusal, 1);
+    b.reset();
+    EXPECT_TRUE(b.repetitionCheck);
+}
+
+TEST(RefereeTest, ForgettingOldMovesKeepsTheRepetitionRules) {
+    Board b;
+    const char* cycle[] = {"b9c7", "b0c2", "c7b9", "c2b0"};
+    b.repetitionCheck = false;
+    for (int i = 0; i < 400; ++i) ASSERT_TRUE(b.makeMove(mv(cycle[i % 4]))) << i;
+    b.forgetOldMoves(20);
+    EXPECT_EQ(b.historyCount, 20);
+    EXPECT_EQ(b.plyCount, 400);
+    EXPECT_EQ(b.history[19].move, mv("c2b0"));
+    // The kept tail still holds the cycle: the game's rule refuses its next turn.
+    b.repetitionCheck = true;
+    b.extendedRepetitionCheck = false;
+    EXPECT_FALSE(b.makeMove(mv("b9c7")));
+    EXPECT_EQ(b.lastRefusal, 2);
+    // Undo still works for the kept moves, and a shorter record is left alone.
+    b.unmakeMove();
+    EXPECT_EQ(b.historyCount, 19);
+    b.forgetOldMoves(30);
+    EXPECT_EQ(b.historyCount, 19);
+}
+
 TEST(RefereeTest, CycleRuleDoesNotHoldOutOfCheck) {
     Board b;
     // Blue's chariot checks along rank 9, then rank 8; Red's king steps between them.

@@ -1,16 +1,21 @@
 #include "UciEngine.h"
 
 #include "BenchSuite.h"
+#include "InputQueue.h"
 #include "ai/OpeningBook.h"
-#include "game/ComputerPlayer.h"
 #include "rules/Fen.h"
+#include "rules/Legality.h"
+#include "rules/MoveText.h"
 #include "rules/Perft.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <sstream>
 #include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,6 +43,12 @@ std::vector<std::string> splitWords(const std::string& line) {
     return words;
 }
 
+std::string lowerCase(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return s;
+}
+
 // A whole number in [lo, hi], nothing else.
 bool parseNumber(const std::string& text, int lo, int hi, int& value) {
     if (text.empty() || text.size() > 9) return false;
@@ -47,63 +58,86 @@ bool parseNumber(const std::string& text, int lo, int hi, int& value) {
     return value >= lo && value <= hi;
 }
 
-// Plays one move the way a player would: a piece of the side to move whose rule reaches the
-// target, and a move the referee accepts.
-bool playMove(Board& board, MoveWord move) {
-    const Piece* p = board.grid[move.fromSquare()];
-    if (!p || p->side != board.sideToMove) return false;
-    if (!p->canMoveTo(move.toFile(), move.toRank())) return false;
-    return board.makeMove(move);
+// A whole number with an optional sign (GUIs send negative clocks once time is out).
+bool parseLong(const std::string& text, long long& value) {
+    size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
+    if (text.size() <= i || text.size() > 18) return false;
+    for (size_t k = i; k < text.size(); ++k)
+        if (text[k] < '0' || text[k] > '9') return false;
+    value = std::atoll(text.c_str());
+    return true;
+}
+
+bool parseSwitch(const std::string& text, bool& value) {
+    const std::string t = lowerCase(text);
+    if (t == "true" || t == "on" || t == "yes" || t == "1") return value = true, true;
+    if (t == "false" || t == "off" || t == "no" || t == "0") return value = false, true;
+    return false;
+}
+
+// The first word of a line is `word` (compared without building any string).
+bool startsWithWord(const std::string& line, const char* word) {
+    size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    const size_t n = std::strlen(word);
+    if (line.compare(i, n, word) != 0) return false;
+    return i + n == line.size() || line[i + n] == ' ' || line[i + n] == '\t';
+}
+
+bool blankLine(const std::string& line) {
+    return line.find_first_not_of(" \t") == std::string::npos;
+}
+
+// Scores this close to the search's infinity are mates, the distance counted in plies.
+bool isMateScore(int score) {
+    return score >= ComputerPlayer::Infinity - ComputerPlayer::MaxPly ||
+           score <= -ComputerPlayer::Infinity + ComputerPlayer::MaxPly;
+}
+
+// Mate in moves of the side to move: positive when it mates, negative when it is mated.
+int mateMoves(int score) {
+    return score > 0 ? (ComputerPlayer::Infinity - score + 1) / 2
+                     : -(ComputerPlayer::Infinity + score) / 2;
+}
+
+std::string executableFolder() {
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return std::string();
+    path[n] = 0;
+    std::string s(path);
+    const size_t slash = s.rfind('/');
+    return slash == std::string::npos ? std::string() : s.substr(0, slash);
+}
+
+bool readable(const std::string& path) {
+    return access(path.c_str(), R_OK) == 0;
 }
 
 } // namespace
 
-std::string moveToText(MoveWord move) {
-    std::string s(4, ' ');
-    s[0] = char('a' + move.fromFile());
-    s[1] = char('0' + (RankCount - 1 - move.fromRank()));
-    s[2] = char('a' + move.toFile());
-    s[3] = char('0' + (RankCount - 1 - move.toRank()));
-    return s;
-}
-
-bool moveFromText(const std::string& text, MoveWord& move) {
-    if (text.size() != 4) return false;
-    auto fileOf = [](char c) { return c >= 'a' && c <= 'i' ? c - 'a' : -1; };
-    auto rankOf = [](char c) { return c >= '0' && c <= '9' ? RankCount - 1 - (c - '0') : -1; };
-    const int ff = fileOf(text[0]), fr = rankOf(text[1]), tf = fileOf(text[2]),
-              tr = rankOf(text[3]);
-    if (ff < 0 || fr < 0 || tf < 0 || tr < 0) return false;
-    move = MoveWord(ff, fr, tf, tr);
-    return true;
-}
-
 // The game's computer player, telling the engine about every finished iteration.
 class UciEngine::Searcher : public ComputerPlayer {
   public:
-    Searcher(Game* game_, UciEngine* engine_) : ComputerPlayer(game_), engine(engine_) {}
-    Clock::time_point start;
+    Searcher(Game* game, UciEngine* engine) : ComputerPlayer(game), engine_(engine) {}
 
   protected:
-    void iterationDone(int score) override {
-        if (!engine->printingInfo) return;
-        const double seconds = secondsSince(start);
-        std::string line;
-        for (int j = 0; j < pvLength[0]; ++j) line += " " + moveToText(pv[0][j]);
-        engine->printf("info depth %d score cp %d nodes %d nps %lld pv%s\n", iteration, score,
-                       nodes, perSecond(nodes, seconds), line.c_str());
-    }
+    void iterationDone(int score) override { engine_->iterationDone(score); }
 
   private:
-    UciEngine* engine;
+    UciEngine* engine_;
 };
 
-UciEngine::UciEngine(std::FILE* out_)
-    : out(out_), game(new Game(this)), searcher(new Searcher(game.get(), this)),
-      scratch(new Board()) {
+UciEngine::UciEngine(std::FILE* out, InputQueue* input)
+    : out_(out), input_(input), game_(new Game(this)), searcher_(new Searcher(game_.get(), this)) {
     // The engine only ever asks its own player; neither side waits for a human.
-    game->players[Red] = game->players[Blue] = searcher.get();
-    game->paused = false;
+    game_->players[Red] = game_->players[Blue] = searcher_.get();
+    game_->paused = false;
+    // Standard output carries the protocol: the book's count goes out as an info string.
+    game_->book->printCandidateCount = false;
+    setBookFile(std::string());
+    seedRandom(0);
+    pendingLine_.reserve(4096);
 }
 
 UciEngine::~UciEngine() = default;
@@ -111,7 +145,7 @@ UciEngine::~UciEngine() = default;
 void UciEngine::printf(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vfprintf(out, format, args);
+    std::vfprintf(out_, format, args);
     va_end(args);
 }
 
@@ -120,35 +154,82 @@ bool UciEngine::humanMove(int) {
 }
 
 bool UciEngine::computerMove(int side, int pieceIndex, int toFile, int toRank) {
-    const Piece* p = game->pieces[side][pieceIndex];
-    chosenMove = MoveWord(p->file, p->rank, toFile, toRank);
-    moveChosen = true;
+    const Piece* p = game_->pieces[side][pieceIndex];
+    chosen_ = MoveWord(p->file, p->rank, toFile, toRank);
+    moveChosen_ = true;
     return true;
 }
 
 void UciEngine::showMessage(const char* text) {
     // Progress texts are for the status line; only the book's word is worth passing on.
-    if (printingInfo && std::string(text) == "Book move") printf("info string Book move\n");
+    if (printInfo_ && std::strcmp(text, "Book move") == 0) {
+        printf("info string Total book moves: %d\n", game_->book->lastCandidateCount);
+        printf("info string Book move\n");
+    }
 }
 
-bool UciEngine::readBook(const char* path) { return game->book->readBook(path); }
+void UciEngine::seedRandom(unsigned seed) {
+    // The book's choice among its moves: from the clock and the process unless a seed is set.
+    if (seed == 0)
+        seed = unsigned(Clock::now().time_since_epoch().count()) ^ unsigned(getpid()) * 2654435761u;
+    std::srand(seed);
+}
+
+bool UciEngine::useBookFile(const std::string& path) {
+    if (!game_->book->readBook(path.c_str())) return false;
+    bookFile_ = path;
+    return true;
+}
+
+void UciEngine::setBookFile(const std::string& path) {
+    OpeningBook& book = *game_->book;
+    bookFile_.clear();
+    if (!path.empty() && path != "<empty>") {
+        if (book.readBook(path.c_str()))
+            bookFile_ = path;
+        else
+            printf("info string cannot read book file '%s'; no book\n", path.c_str());
+        return;
+    }
+    // The book in the working folder, else the installed one, else the build's.
+    std::vector<std::string> candidates = {"books.dat"};
+    const std::string folder = executableFolder();
+    if (!folder.empty()) candidates.push_back(folder + "/../share/quendar/books.dat");
+#ifdef QUENDAR_BUILD_BOOK
+    candidates.push_back(QUENDAR_BUILD_BOOK);
+#endif
+    for (const std::string& c : candidates)
+        if (readable(c) && book.readBook(c.c_str())) {
+            bookFile_ = c;
+            return;
+        }
+    book.clear();
+}
 
 bool UciEngine::handle(const std::string& line) {
     const std::vector<std::string> words = splitWords(line);
     if (words.empty()) return true;
     const std::string& command = words[0];
+    bool goOn = true;
     if (command == "uci") {
-        printf("id name Quendar 1.0\n");
-        printf("option name OwnBook type check default false\n");
-        printf("uciok\n");
+        commandUci(false);
+    } else if (command == "ucci") {
+        commandUci(true);
     } else if (command == "isready") {
         printf("readyok\n");
     } else if (command == "ucinewgame") {
-        game->reset();
+        game_->reset();
+        searcher_->bannedCount = 0;
     } else if (command == "position") {
-        commandPosition(words);
+        commandPosition(words, 1);
+    } else if (command == "fen" || command == "startpos") {
+        commandPosition(words, 0); // the form some UCCI front ends send
+    } else if (command == "banmoves") {
+        commandBanMoves(words);
     } else if (command == "go") {
-        commandGo(words);
+        goOn = commandGo(words);
+    } else if (command == "stop" || command == "ponderhit") {
+        // Nothing is searched: nothing to stop.
     } else if (command == "setoption") {
         commandSetOption(words);
     } else if (command == "d") {
@@ -160,46 +241,69 @@ bool UciEngine::handle(const std::string& line) {
         else
             commandBench(level);
     } else if (command == "quit") {
-        std::fflush(out);
-        return false;
+        goOn = false;
     } else {
         printf("info string unknown command '%s'\n", command.c_str());
     }
-    std::fflush(out);
-    return true;
+    if (!goOn && ucci_) printf("bye\n");
+    std::fflush(out_);
+    return goOn;
+}
+
+void UciEngine::commandUci(bool ucci) {
+    ucci_ = ucci;
+    const char* book = bookFile_.empty() ? "<empty>" : bookFile_.c_str();
+    printf("id name Quendar 1.0\n");
+    printf("id author The Quendar developers\n");
+    if (ucci) {
+        printf("option usebook type check default %s\n", ownBook_ ? "true" : "false");
+        printf("option bookfiles type string default %s\n", book);
+        printf("option level type spin min 1 max %d default %d\n", MaxLevel, configuredLevel_);
+        printf("option seed type spin min 0 max 2147483647 default 0\n");
+        printf("option ponder type check default false\n");
+        printf("ucciok\n");
+    } else {
+        printf("option name OwnBook type check default %s\n", ownBook_ ? "true" : "false");
+        printf("option name BookFile type string default %s\n", book);
+        printf("option name Level type spin default %d min 1 max %d\n", configuredLevel_, MaxLevel);
+        printf("option name Seed type spin default 0 min 0 max 2147483647\n");
+        printf("option name Ponder type check default false\n");
+        printf("option name UCI_Variant type combo default xiangqi var xiangqi\n");
+        printf("uciok\n");
+    }
 }
 
 bool UciEngine::setPosition(const std::string& fen, const std::vector<std::string>& moves,
                             std::string& error) {
-    // Everything is tried on the scratch board first, so that a fault changes nothing.
-    for (int pass = 0; pass < 2; ++pass) {
-        Board& board = pass == 0 ? *scratch : *game;
-        if (fen.empty()) {
-            board.reset();
-        } else if (!setPositionFromFen(board, fen, &error)) {
-            error = "bad fen: " + error;
-            return false;
-        }
-        // The moves are held to the basic repetition rule only, like moves played by hand.
-        board.extendedRepetitionCheck = false;
-        for (const std::string& text : moves) {
-            MoveWord move;
-            if (!moveFromText(text, move)) {
-                error = "bad move '" + text + "'";
-                return false;
-            }
-            if (!playMove(board, move)) {
-                error = "illegal move '" + text + "'";
-                return false;
-            }
-        }
-        board.extendedRepetitionCheck = true;
+    Game& g = *game_;
+    if (fen.empty()) {
+        g.reset();
+    } else if (!setPositionFromFen(g, fen, &error)) { // a bad position changes nothing
+        error = "bad fen: " + error;
+        return false;
     }
-    return true;
+    searcher_->bannedCount = 0;
+    // The front end judges repetitions: every move that movement and check allow is played.
+    g.repetitionCheck = false;
+    bool ok = true;
+    for (const std::string& text : moves) {
+        // A long game keeps only the tail of its record that the repetition rules look at.
+        if (g.historyCount >= RecordLimit) g.forgetOldMoves(RecordKeep);
+        MoveWord move;
+        if (!parseEngineMove(text, move) || !playIfLegal(g, move)) {
+            error = "illegal move '" + text + "'; the position stands before it";
+            ok = false;
+            break;
+        }
+    }
+    if (g.historyCount >= RecordLimit) g.forgetOldMoves(RecordKeep);
+    g.repetitionCheck = true;
+    g.extendedRepetitionCheck = true;
+    return ok;
 }
 
-void UciEngine::commandPosition(const std::vector<std::string>& words) {
-    size_t i = 1;
+void UciEngine::commandPosition(const std::vector<std::string>& words, size_t first) {
+    size_t i = first;
     std::string fen;
     if (i < words.size() && words[i] == "startpos") {
         ++i;
@@ -226,22 +330,67 @@ void UciEngine::commandPosition(const std::vector<std::string>& words) {
     if (!setPosition(fen, moves, error)) printf("info string %s\n", error.c_str());
 }
 
-void UciEngine::commandSetOption(const std::vector<std::string>& words) {
-    if (words.size() == 5 && words[1] == "name" && words[2] == "OwnBook" && words[3] == "value") {
-        if (words[4] == "true") {
-            ownBook = true;
-            return;
+void UciEngine::commandBanMoves(const std::vector<std::string>& words) {
+    ComputerPlayer& s = *searcher_;
+    s.bannedCount = 0;
+    for (size_t i = 1; i < words.size(); ++i) {
+        MoveWord move;
+        if (!parseEngineMove(words[i], move)) {
+            printf("info string banmoves: bad move '%s'\n", words[i].c_str());
+            continue;
         }
-        if (words[4] == "false") {
-            ownBook = false;
-            return;
-        }
+        if (s.bannedCount < ComputerPlayer::MaxBannedMoves) s.bannedMoves[s.bannedCount++] = move;
     }
-    printf("info string unknown option; known: setoption name OwnBook value true|false\n");
+}
+
+void UciEngine::commandSetOption(const std::vector<std::string>& words) {
+    std::string name, value;
+    if (words.size() >= 2 && lowerCase(words[1]) == "name") {
+        // setoption name <name words> [value <value words>]
+        size_t i = 2;
+        for (; i < words.size() && lowerCase(words[i]) != "value"; ++i)
+            name += (name.empty() ? "" : " ") + words[i];
+        for (++i; i < words.size(); ++i) value += (value.empty() ? "" : " ") + words[i];
+    } else if (words.size() >= 2) {
+        // UCCI: setoption <name> <value words>
+        name = words[1];
+        for (size_t i = 2; i < words.size(); ++i) value += (value.empty() ? "" : " ") + words[i];
+    }
+    const std::string key = lowerCase(name);
+    bool flag = false;
+    int number = 0;
+    if (key == "ownbook" || key == "usebook") {
+        if (parseSwitch(value, flag)) return void(ownBook_ = flag);
+    } else if (key == "bookfile" || key == "bookfiles") {
+        return setBookFile(value);
+    } else if (key == "level") {
+        if (parseNumber(value, 1, MaxLevel, number)) return void(configuredLevel_ = number);
+    } else if (key == "seed") {
+        if (parseNumber(value, 0, 2147483647, number)) {
+            seedOption_ = unsigned(number);
+            return seedRandom(seedOption_);
+        }
+    } else if (key == "ponder") {
+        if (parseSwitch(value, flag)) return void(ponderOption_ = flag);
+    } else if (key == "uci_variant") {
+        if (lowerCase(value) == "xiangqi") return;
+        printf("info string only the variant xiangqi is played\n");
+        return;
+    } else if (key == "newgame") { // UCCI's word for a new game
+        game_->reset();
+        searcher_->bannedCount = 0;
+        return;
+    } else {
+        printf("info string unknown option '%s'; known: OwnBook (usebook), BookFile, Level, "
+               "Seed, Ponder, UCI_Variant\n",
+               name.c_str());
+        return;
+    }
+    printf("info string option %s: bad value '%s'\n", name.c_str(), value.c_str());
 }
 
 void UciEngine::commandDisplay() {
-    const Game& g = *game;
+    const Game& g = *game_;
     static const char Letters[7] = {'K', 'A', 'B', 'N', 'R', 'C', 'P'};
     for (int rank = 0; rank < RankCount; ++rank) {
         std::string row;
@@ -258,54 +407,403 @@ void UciEngine::commandDisplay() {
     printf("Fen: %s\n", positionToFen(g).c_str());
 }
 
-void UciEngine::commandGo(const std::vector<std::string>& words) {
+bool UciEngine::parseGo(const std::vector<std::string>& words, Limits& limits) {
+    const int us = game_->sideToMove, them = us ^ 1;
+    bool searchMoves = false;
+    MoveWord allowed[ComputerPlayer::MaxBannedMoves];
+    int allowedCount = 0;
+    for (size_t i = 1; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        MoveWord move;
+        if (searchMoves && parseEngineMove(w, move)) {
+            if (allowedCount < ComputerPlayer::MaxBannedMoves) allowed[allowedCount++] = move;
+            continue;
+        }
+        searchMoves = false;
+        if (w == "infinite") {
+            limits.infinite = true;
+            continue;
+        }
+        if (w == "ponder") {
+            limits.ponder = true;
+            continue;
+        }
+        if (w == "draw") continue; // UCCI: the opponent offers a draw; the engine plays on
+        if (w == "searchmoves") {
+            searchMoves = true;
+            continue;
+        }
+        static const char* const Valued[] = {
+            "depth", "nodes",     "movetime", "wtime",        "btime",        "winc", "binc",
+            "time",  "increment", "opptime",  "oppincrement", "oppmovestogo", "mate", "movestogo"};
+        if (std::find_if(std::begin(Valued), std::end(Valued),
+                         [&w](const char* k) { return w == k; }) == std::end(Valued)) {
+            printf("info string go: unknown word '%s'\n", w.c_str());
+            continue;
+        }
+        // Every other word takes a value.
+        if (i + 1 >= words.size()) {
+            printf("info string go: '%s' without a value\n", w.c_str());
+            continue;
+        }
+        const std::string& v = words[++i];
+        if (w == "depth") {
+            if (v == "infinite") {
+                limits.infinite = true;
+                continue;
+            }
+            long long d = 0;
+            if (!parseLong(v, d)) {
+                printf("info string go depth: '%s' is not a number\n", v.c_str());
+            } else if (d < 1) {
+                printf("info string go depth %s is searched as depth 1\n", v.c_str());
+                limits.depth = 1;
+            } else if (d > MaxSearchDepth) {
+                printf("info string go depth %s is searched as depth %d, the deepest\n", v.c_str(),
+                       MaxSearchDepth);
+                limits.depth = MaxSearchDepth;
+            } else {
+                limits.depth = int(d);
+            }
+            continue;
+        }
+        long long n = 0;
+        if (!parseLong(v, n)) {
+            printf("info string go %s: '%s' is not a number\n", w.c_str(), v.c_str());
+            continue;
+        }
+        const long long t = std::max(0LL, n);
+        if (w == "nodes")
+            limits.nodes = std::max(1LL, n);
+        else if (w == "movetime")
+            limits.moveTime = t;
+        else if (w == "wtime")
+            limits.time[Red] = t;
+        else if (w == "btime")
+            limits.time[Blue] = t;
+        else if (w == "winc")
+            limits.increment[Red] = t;
+        else if (w == "binc")
+            limits.increment[Blue] = t;
+        else if (w == "time")
+            limits.time[us] = t;
+        else if (w == "increment")
+            limits.increment[us] = t;
+        else if (w == "opptime")
+            limits.time[them] = t;
+        else if (w == "oppincrement")
+            limits.increment[them] = t;
+        else if (w == "movestogo")
+            limits.movesToGo = int(std::min(n, 1000LL));
+        // oppmovestogo and mate: nothing the search can use.
+    }
+    if (allowedCount == 0) return false;
+    // searchmoves: every other move of the side to move is banned for this search.
+    ComputerPlayer& s = *searcher_;
+    s.bannedCount = 0;
+    for (Piece* p : game_->pieces[us]) {
+        if (!p->alive) continue;
+        p->generateMoves();
+        for (int k = 0; k < p->moveCount; ++k) {
+            const MoveWord m = p->moves[k];
+            if (std::find(allowed, allowed + allowedCount, m) == allowed + allowedCount &&
+                s.bannedCount < ComputerPlayer::MaxBannedMoves)
+                s.bannedMoves[s.bannedCount++] = m;
+        }
+    }
+    return true;
+}
+
+// The clock: a share of the remaining time per move (the moves to the next control, or an
+// assumed 30 when the clock runs to the end of the game) plus most of the increment; a part
+// of the clock is never touched so that the answer always arrives in time.
+void UciEngine::planTime(const Limits& limits) {
+    softMs_ = hardMs_ = -1;
+    timedByClock_ = false;
+    const int us = game_->sideToMove;
+    if (limits.time[us] >= 0) {
+        const double left = double(limits.time[us]), inc = double(limits.increment[us]);
+        const double reserve = std::min(left / 2, 50.0);
+        const double available = left - reserve;
+        const int moves = limits.movesToGo > 0 ? limits.movesToGo : 30;
+        double target = available / moves + (inc < available ? 0.75 * inc : 0);
+        const double ceiling = available * (moves == 1 ? 0.9 : 0.5);
+        hardMs_ = std::max(1.0, std::min(3 * target, ceiling));
+        softMs_ = std::max(1.0, std::min(target, hardMs_));
+        timedByClock_ = true;
+    }
+    if (limits.moveTime >= 0) {
+        const double m = double(limits.moveTime);
+        const double limit = std::max(1.0, m - std::min(m / 5, 20.0));
+        hardMs_ = hardMs_ < 0 ? limit : std::min(hardMs_, limit);
+        softMs_ = softMs_ < 0 ? hardMs_ : std::min(softMs_, hardMs_);
+    }
+}
+
+bool UciEngine::commandGo(const std::vector<std::string>& words) {
     if (words.size() >= 2 && words[1] == "perft") {
         int depth = 0;
         if (words.size() != 3 || !parseNumber(words[2], 1, 20, depth)) {
             printf("info string go perft takes a depth from 1 to 20\n");
-            return;
+            return true;
         }
         commandPerft(depth);
-        return;
+        return true;
     }
-    int level = DefaultLevel;
-    for (size_t i = 1; i < words.size(); ++i) {
-        if (words[i] != "depth") continue;
-        if (i + 1 >= words.size() || !parseNumber(words[i + 1], 1, MaxLevel, level)) {
-            printf("info string go depth takes a level from 1 to %d\n", MaxLevel);
-            return;
-        }
+    const int savedBans = searcher_->bannedCount;
+    MoveWord savedBanned[ComputerPlayer::MaxBannedMoves];
+    std::copy(searcher_->bannedMoves, searcher_->bannedMoves + savedBans, savedBanned);
+    Limits limits;
+    const bool restricted = parseGo(words, limits);
+    const SearchResult result = search(limits, true);
+    if (restricted) {
+        std::copy(savedBanned, savedBanned + savedBans, searcher_->bannedMoves);
+        searcher_->bannedCount = savedBans;
     }
-    const SearchResult result = think(level, true);
-    if (result.found)
-        printf("bestmove %s\n", moveToText(result.move).c_str());
+    if (quitRequested_) return false;
+    if (!result.found)
+        printf(ucci_ ? "nobestmove\n" : "bestmove (none)\n");
+    else if (result.hasPonder)
+        printf("bestmove %s ponder %s\n", engineMoveText(result.move).c_str(),
+               engineMoveText(result.ponder).c_str());
     else
-        printf("bestmove (none)\n");
+        printf("bestmove %s\n", engineMoveText(result.move).c_str());
+    return true;
+}
+
+UciEngine::SearchResult UciEngine::search(const Limits& limits, bool printInfo) {
+    Game& g = *game_;
+    const int extra = searcher_->evaluation.extraSearchDepth();
+    const bool bounded = limits.infinite || limits.ponder || limits.nodes > 0 ||
+                         limits.moveTime >= 0 || limits.time[g.sideToMove] >= 0;
+    // The player searches `maxDepth() + extraSearchDepth()` iterations.
+    if (limits.depth > 0)
+        level_ = limits.depth - extra;
+    else if (bounded)
+        level_ = MaxSearchDepth - extra;
+    else
+        level_ = configuredLevel_;
+    infinite_ = limits.infinite;
+    pondering_ = limits.ponder;
+    nodeLimit_ = limits.nodes;
+    depthLimited_ = limits.depth > 0;
+    planTime(limits);
+    return think(level_, printInfo);
 }
 
 UciEngine::SearchResult UciEngine::think(int level, bool printInfo) {
-    searchLevel = level;
-    printingInfo = printInfo;
-    moveChosen = false;
-    game->paused = false;
-    searcher->start = Clock::now();
-    const double cpuStart = threadSeconds();
-    searcher->play();
+    Game& g = *game_;
+    level_ = level;
+    printInfo_ = printInfo;
+    moveChosen_ = false;
+    searching_ = true;
+    stopRequested_ = quitRequested_ = inputBlocked_ = false;
+    iterationsDone_ = 0;
+    bestLength_ = 0;
+    nodeBase_ = 0;
+    pollCount_ = 0;
+    lastIterationEnd_ = lastIterationMs_ = 0;
+    start_ = clockStart_ = Clock::now();
+    cpuStart_ = threadSeconds();
+
+    g.paused = false;
+    searcher_->play();
+    g.paused = false;
+    if (!moveChosen_ && bestLength_ > 0) {
+        // Stopped: the best move of the last finished iteration.
+        chosen_ = bestLine_[0];
+        moveChosen_ = true;
+    }
+    if (!moveChosen_ && !quitRequested_ && hasLegalMove()) {
+        // Every move brings back a position the game's repetition rules refuse; the front end
+        // judges repetitions, so the engine picks among the moves that are merely legal.
+        g.repetitionCheck = false;
+        iterationsDone_ = 0;
+        searcher_->play();
+        g.paused = false;
+        g.repetitionCheck = true;
+        if (!moveChosen_ && bestLength_ > 0) {
+            chosen_ = bestLine_[0];
+            moveChosen_ = true;
+        }
+    }
+    if ((infinite_ || pondering_) && !stopRequested_ && !quitRequested_) waitForStop();
+
     SearchResult result;
-    result.seconds = secondsSince(searcher->start);
-    result.cpuSeconds = threadSeconds() - cpuStart;
-    result.found = moveChosen;
-    result.move = chosenMove;
-    result.nodes = searcher->nodes;
-    printingInfo = false;
+    result.seconds = secondsSince(start_);
+    result.cpuSeconds = threadSeconds() - cpuStart_;
+    result.found = moveChosen_;
+    result.move = chosen_;
+    if (moveChosen_ && bestLength_ >= 2 && bestLine_[0] == chosen_) {
+        result.hasPonder = true;
+        result.ponder = bestLine_[1];
+    }
+    result.nodes = totalNodes();
+    searching_ = false;
+    infinite_ = pondering_ = depthLimited_ = false;
+    nodeLimit_ = 0;
+    softMs_ = hardMs_ = -1;
+    printInfo_ = false;
     return result;
+}
+
+bool UciEngine::hasLegalMove() {
+    Game& g = *game_;
+    const bool saved = g.repetitionCheck;
+    g.repetitionCheck = false;
+    bool found = false;
+    for (Piece* p : g.pieces[g.sideToMove]) {
+        if (!p->alive) continue;
+        p->generateMoves();
+        for (int k = 0; k < p->moveCount && !found; ++k)
+            if (g.makeMove(p->moves[k])) {
+                g.unmakeMove();
+                found = true;
+            }
+        if (found) break;
+    }
+    g.repetitionCheck = saved;
+    return found;
+}
+
+long long UciEngine::totalNodes() const {
+    return nodeBase_ + searcher_->nodes;
+}
+
+double UciEngine::elapsedMs() const {
+    return std::chrono::duration<double, std::milli>(Clock::now() - clockStart_).count();
+}
+
+void UciEngine::pumpMessage() {
+    if (!searching_) return;
+    if (input_ && !inputBlocked_ && input_->pending()) pollInput();
+    // A search that only a command would end ends when no command can come any more.
+    if ((infinite_ || pondering_) && input_ && input_->finished()) stopRequested_ = true;
+    if ((++pollCount_ & 15) == 0) {
+        // The player counts in an int; long analyses move its count over here in time.
+        if (searcher_->nodes > 1000000000) {
+            nodeBase_ += searcher_->nodes;
+            searcher_->nodes = 0;
+        }
+        if (!pondering_ && hardMs_ >= 0 && elapsedMs() >= hardMs_) stopRequested_ = true;
+    }
+    if (nodeLimit_ > 0 && totalNodes() >= nodeLimit_) stopRequested_ = true;
+    // A move is always at hand: the search ends only after its first iteration.
+    if (quitRequested_ || (stopRequested_ && iterationsDone_ > 0)) game_->paused = true;
+}
+
+void UciEngine::pollInput() {
+    while (input_->tryFront(pendingLine_)) {
+        const std::string& line = pendingLine_;
+        if (startsWithWord(line, "stop")) {
+            stopRequested_ = true;
+        } else if (startsWithWord(line, "isready")) {
+            printf("readyok\n");
+            std::fflush(out_);
+        } else if (startsWithWord(line, "ponderhit")) {
+            if (pondering_) {
+                pondering_ = false;
+                clockStart_ = Clock::now(); // the clock runs from here
+                // With nothing else to end it, the search ends now.
+                if (softMs_ < 0 && nodeLimit_ == 0 && !infinite_ && !depthLimited_)
+                    stopRequested_ = true;
+            }
+        } else if (startsWithWord(line, "quit")) {
+            quitRequested_ = true;
+            input_->pop();
+            return;
+        } else if (!blankLine(line)) {
+            // Anything else waits for the end of the search; a search that would only end
+            // on command ends now.
+            if (infinite_ || pondering_) stopRequested_ = true;
+            inputBlocked_ = true;
+            return;
+        }
+        input_->pop();
+    }
+}
+
+void UciEngine::waitForStop() {
+    if (!input_) return;
+    std::fflush(out_);
+    while (input_->waitFront(pendingLine_)) {
+        const std::string& line = pendingLine_;
+        if (startsWithWord(line, "isready")) {
+            printf("readyok\n");
+            std::fflush(out_);
+        } else if (startsWithWord(line, "stop")) {
+            input_->pop();
+            return;
+        } else if (startsWithWord(line, "ponderhit")) {
+            if (pondering_) {
+                input_->pop();
+                return;
+            }
+        } else if (startsWithWord(line, "quit")) {
+            quitRequested_ = true;
+            input_->pop();
+            return;
+        } else if (!blankLine(line)) {
+            return; // taken as the end of the search, then handled in turn
+        }
+        input_->pop();
+    }
+}
+
+void UciEngine::iterationDone(int score) {
+    ComputerPlayer& s = *searcher_;
+    ++iterationsDone_;
+    const double searchMs =
+        std::chrono::duration<double, std::milli>(Clock::now() - start_).count();
+    const double previousMs = lastIterationMs_;
+    lastIterationMs_ = searchMs - lastIterationEnd_;
+    lastIterationEnd_ = searchMs;
+    if (s.pvLength[0] > 0) {
+        bestLength_ = s.pvLength[0];
+        std::copy(s.pv[0], s.pv[0] + bestLength_, bestLine_);
+    }
+
+    if (printInfo_) {
+        const long long nodes = totalNodes();
+        const double cpu = threadSeconds() - cpuStart_;
+        char scoreText[32];
+        if (ucci_)
+            std::snprintf(scoreText, sizeof scoreText, "score %d", score);
+        else if (isMateScore(score))
+            std::snprintf(scoreText, sizeof scoreText, "score mate %d", mateMoves(score));
+        else
+            std::snprintf(scoreText, sizeof scoreText, "score cp %d", score);
+        char line[5 * ComputerPlayer::MaxPly + 1];
+        int length = 0;
+        for (int j = 0; j < bestLength_; ++j) {
+            line[length++] = ' ';
+            writeEngineMove(bestLine_[j], line + length);
+            length += 4;
+        }
+        line[length] = 0;
+        printf("info depth %d seldepth %d %s nodes %lld nps %lld time %lld%s%s\n", s.iteration,
+               std::max(s.selDepth, s.iteration), scoreText, nodes, perSecond(nodes, cpu),
+               (long long)searchMs, length ? " pv" : "", line);
+        std::fflush(out_);
+    }
+
+    // Between iterations: none is started that cannot be expected to finish in time.
+    if (!pondering_ && softMs_ >= 0) {
+        const double used = elapsedMs();
+        double growth = previousMs > 0.5 ? lastIterationMs_ / previousMs : 3;
+        growth = std::min(std::max(growth, 2.0), 6.0);
+        if (used + growth * lastIterationMs_ > hardMs_) stopRequested_ = true;
+        if (timedByClock_ && used > 0.6 * softMs_) stopRequested_ = true;
+        // A mate found: more time changes nothing.
+        if (isMateScore(score) && !infinite_) stopRequested_ = true;
+    }
 }
 
 void UciEngine::commandPerft(int depth) {
     const auto start = Clock::now();
     const double cpuStart = threadSeconds();
-    const uint64_t total = perftDivide(*game, depth, [this](MoveWord move, uint64_t count) {
-        printf("%s: %llu\n", moveToText(move).c_str(), (unsigned long long)count);
+    const uint64_t total = perftDivide(*game_, depth, [this](MoveWord move, uint64_t count) {
+        printf("%s: %llu\n", engineMoveText(move).c_str(), (unsigned long long)count);
     });
     const double seconds = secondsSince(start), cpu = threadSeconds() - cpuStart;
     printf("info string perft %d time %.3f s cpu %.3f s leaves per second %lld\n", depth, seconds,
@@ -314,8 +812,8 @@ void UciEngine::commandPerft(int depth) {
 }
 
 void UciEngine::commandBench(int level) {
-    const bool savedBook = ownBook;
-    ownBook = false;
+    const bool savedBook = ownBook_;
+    ownBook_ = false;
     long long totalNodes = 0;
     double totalSeconds = 0, totalCpu = 0;
     for (int i = 0; i < BenchPositionCount; ++i) {
@@ -328,14 +826,14 @@ void UciEngine::commandBench(int level) {
         totalNodes += r.nodes;
         totalSeconds += r.seconds;
         totalCpu += r.cpuSeconds;
-        printf("bench %2d %-10s nodes %9d time %7.3f s cpu %7.3f s nps %9lld bestmove %s\n", i + 1,
-               BenchPositions[i].kind, r.nodes, r.seconds, r.cpuSeconds,
-               perSecond(r.nodes, r.cpuSeconds), r.found ? moveToText(r.move).c_str() : "(none)");
-        std::fflush(out);
+        printf("bench %2d %-10s nodes %9lld time %7.3f s cpu %7.3f s nps %9lld bestmove %s\n",
+               i + 1, BenchPositions[i].kind, r.nodes, r.seconds, r.cpuSeconds,
+               perSecond(r.nodes, r.cpuSeconds), r.found ? engineMoveText(r.move).c_str() : "(none)");
+        std::fflush(out_);
     }
     printf("bench total nodes %lld time %.3f s cpu %.3f s nps %lld\n", totalNodes, totalSeconds,
            totalCpu, perSecond(totalNodes, totalCpu));
     printf("bench signature %lld\n", totalNodes);
-    ownBook = savedBook;
-    game->reset();
+    ownBook_ = savedBook;
+    game_->reset();
 }

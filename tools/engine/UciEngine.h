@@ -1,51 +1,78 @@
-// The engine tool's command loop: the game's rules and computer player behind a small
-// text protocol in the style of the UCI engines for Xiangqi.
+// The engine tool's command loop: the game's rules and computer player behind the text
+// protocols of Xiangqi engines, UCI and UCCI.
 #pragma once
 
 #include "game/ComputerPlayer.h"
 #include "game/Game.h"
 #include "game/GameListener.h"
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
-// Engine coordinates: file letter a..i is file 0..8, the digit counts ranks from Red's back
-// rank (digit 0 is the rules' rank 9).
-std::string moveToText(MoveWord move);
-bool moveFromText(const std::string& text, MoveWord& move);
+class InputQueue;
 
+// Moves are read and written in engine coordinates (rules/MoveText.h).
 class UciEngine : public GameListener {
   public:
     static constexpr int DefaultLevel = 4;
     static constexpr int MaxLevel = 8;
+    // The deepest nominal depth `go depth` searches; deeper requests are clamped. The search's
+    // ply arrays bound the depth it can reach with its extensions and quiescence.
+    static constexpr int MaxSearchDepth = ComputerPlayer::MaxPly / 2;
+    // A record longer than this is cut back before another move is played, keeping the moves
+    // the repetition rules look at, so that any game length leaves the search its room.
+    static constexpr int RecordLimit = RecordSize - ComputerPlayer::MaxPly - 20;
+    static constexpr int RecordKeep = 20;
 
-    explicit UciEngine(std::FILE* out);
+    // `input`, when given, is read during searches (stop, isready, ponderhit, quit); without
+    // it every command is handled in turn.
+    UciEngine(std::FILE* out, InputQueue* input = nullptr);
     ~UciEngine() override;
 
     // Handles one command line; false once the command was "quit".
     bool handle(const std::string& line);
-    // Reads another opening book in place of the one found at start; false if unreadable.
-    bool readBook(const char* path);
+    // Reads this opening book in place of the one found at start; false if it cannot be read.
+    // Says nothing on standard output, which belongs to the protocol.
+    bool useBookFile(const std::string& path);
 
     // What one search found.
     struct SearchResult {
         bool found = false; // false: no move to play (mated, or no legal move)
         MoveWord move;
-        int nodes = 0;
+        MoveWord ponder; // the expected reply, when `hasPonder`
+        bool hasPonder = false;
+        long long nodes = 0;
         double seconds = 0;    // wall clock
         double cpuSeconds = 0; // processor time of the searching thread
     };
+
+    // How long a `go` may search; nothing set means the configured level.
+    struct Limits {
+        int depth = 0;                // nominal depth, 0 = none
+        long long nodes = 0;          // 0 = none
+        long long moveTime = -1;      // milliseconds, -1 = none
+        long long time[2] = {-1, -1}; // clock of Red and Blue in milliseconds, -1 = none
+        long long increment[2] = {0, 0};
+        int movesToGo = 0; // 0 = sudden death
+        bool infinite = false;
+        bool ponder = false;
+    };
+
     // Runs the game's computer player at a level on the current position. The position is
     // left as it was; with `printInfo` one info line per finished iteration is written.
     // Speeds are reported per second of processor time, which other work on the machine
     // does not distort.
     SearchResult think(int level, bool printInfo);
 
-    // Sets the position; on a fault nothing changes and `error` says why.
+    // Sets the position. A bad position changes nothing; moves are played up to the first
+    // one the rules of movement and check refuse. False with `error` set on either fault.
     bool setPosition(const std::string& fen, const std::vector<std::string>& moves,
                      std::string& error);
+
+    Game& game() { return *game_; }
 
     // GameListener: the engine has no window; the computer's move is noted, not made.
     bool humanMove(int side) override;
@@ -53,28 +80,78 @@ class UciEngine : public GameListener {
     void syncModels() override {}
     void announceWinner(int) override {}
     void showMessage(const char* text) override;
-    int maxDepth() override { return searchLevel; }
-    bool useBook() override { return ownBook; }
-    void pumpMessage() override {}
+    int maxDepth() override { return level_; }
+    bool useBook() override { return ownBook_; }
+    // Called at every node of the search: reads commands and ends the search on time.
+    void pumpMessage() override;
 
   private:
     class Searcher;
+    using Clock = std::chrono::steady_clock;
 
-    void commandPosition(const std::vector<std::string>& words);
-    void commandGo(const std::vector<std::string>& words);
+    void commandUci(bool ucci);
+    void commandPosition(const std::vector<std::string>& words, size_t first);
+    void commandBanMoves(const std::vector<std::string>& words);
+    // False once a quit arrived during the search.
+    bool commandGo(const std::vector<std::string>& words);
     void commandSetOption(const std::vector<std::string>& words);
     void commandDisplay();
     void commandPerft(int depth);
     void commandBench(int level);
     void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-    std::FILE* out;
-    std::unique_ptr<Game> game;
-    std::unique_ptr<Searcher> searcher;
-    std::unique_ptr<Board> scratch; // where a new position is tried before it is taken
-    int searchLevel = DefaultLevel;
-    bool ownBook = false;
-    bool printingInfo = false;
-    bool moveChosen = false;
-    MoveWord chosenMove;
+    bool parseGo(const std::vector<std::string>& words, Limits& limits);
+    void planTime(const Limits& limits);
+    SearchResult search(const Limits& limits, bool printInfo);
+    // One finished iteration: its info line, its best line kept, the time checked.
+    void iterationDone(int score);
+    // Reads the commands that matter while searching; the rest waits for the search's end.
+    void pollInput();
+    // After a search that must not answer yet (infinite, pondering): waits for the word.
+    void waitForStop();
+    // Whether the side to move has a move that movement and check allow.
+    bool hasLegalMove();
+    long long totalNodes() const;
+    double elapsedMs() const;
+    void setBookFile(const std::string& path);
+    void seedRandom(unsigned seed);
+
+    std::FILE* out_;
+    InputQueue* input_;
+    std::unique_ptr<Game> game_;
+    std::unique_ptr<Searcher> searcher_;
+    bool ucci_ = false;
+    int level_ = DefaultLevel;
+    int configuredLevel_ = DefaultLevel;
+    bool ownBook_ = false;
+    bool ponderOption_ = false;
+    unsigned seedOption_ = 0;
+    std::string bookFile_; // the book read, empty when none was found
+    bool printInfo_ = false;
+    bool moveChosen_ = false;
+    MoveWord chosen_;
+
+    // The search under way.
+    bool searching_ = false;
+    bool infinite_ = false;  // answers only after stop (or ponderhit when pondering)
+    bool pondering_ = false; // the clock does not run until ponderhit
+    bool stopRequested_ = false;
+    bool quitRequested_ = false;
+    bool inputBlocked_ = false; // a command waits that only the end of the search handles
+    long long nodeLimit_ = 0;
+    bool depthLimited_ = false;    // go depth N: the search ends by itself
+    double softMs_ = -1;           // no new iteration once this is spent, -1 = no clock
+    double hardMs_ = -1;           // the search ends here whatever it is doing
+    bool timedByClock_ = false;    // a game clock (not a fixed time per move) set the limits
+    Clock::time_point start_;      // of the search
+    Clock::time_point clockStart_; // of the time the clock counts (ponderhit moves it)
+    double cpuStart_ = 0;
+    double lastIterationEnd_ = 0; // ms since clockStart_
+    double lastIterationMs_ = 0;
+    int iterationsDone_ = 0;
+    int pollCount_ = 0;
+    long long nodeBase_ = 0; // nodes moved out of the player's int counter
+    MoveWord bestLine_[ComputerPlayer::MaxPly];
+    int bestLength_ = 0;
+    std::string pendingLine_; // reused buffer for the command looked at during the search
 };

@@ -1,10 +1,11 @@
 // quendar-engine: reads one command per line on standard input and answers on standard output.
-// The opening book is the game's own "books.dat" (beside the program's data when installed);
-// `--book FILE` names another one.
+// The opening book is the game's own "books.dat" (in the working folder, else beside the
+// program's data when installed); `--book FILE` names another one, as the BookFile option does.
+#include "InputQueue.h"
 #include "UciEngine.h"
-#include "ai/OpeningBook.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -13,8 +14,8 @@ namespace {
 
 void usage(std::FILE* out) {
     std::fprintf(out, "Usage: quendar-engine [--book FILE]\n"
-                      "Plays Xiangqi over standard input and output, one command a line "
-                      "(uci, position, go, d, bench, quit).\n");
+                      "Plays Xiangqi over standard input and output, one command a line, in the "
+                      "UCI or UCCI protocol (uci, ucci, position, go, stop, quit, ...).\n");
 }
 
 } // namespace
@@ -34,13 +35,18 @@ int main(int argc, char** argv) {
         }
     }
 
-    UciEngine engine(stdout);
-    if (bookPath && !engine.readBook(bookPath)) {
+    // Standard input is read on its own thread so that a search hears stop, isready and quit.
+    InputQueue input(std::cin);
+    UciEngine engine(stdout, &input);
+    if (bookPath && !engine.useBookFile(bookPath)) {
         std::fprintf(stderr, "quendar-engine: cannot read the opening book '%s'\n", bookPath);
-        return 1;
+        std::fflush(stdout);
+        std::_Exit(1);
     }
     std::string line;
-    while (std::getline(std::cin, line))
+    while (input.next(line))
         if (!engine.handle(line)) break;
-    return 0;
+    std::fflush(stdout);
+    // The reader thread may still wait for input that never comes: end without waiting.
+    std::_Exit(0);
 }
