@@ -138,14 +138,20 @@ class InstalledGame(unittest.TestCase):
 
     def test_installed_engine_finds_its_book_from_any_folder(self):
         done = subprocess.run([self.program("quendar-engine")], cwd=self.elsewhere,
-                              input="setoption name OwnBook value true\nposition startpos\n"
-                                    "go depth 1\nquit\n",
+                              input="uci\nsetoption name OwnBook value true\n"
+                                    "position startpos\ngo depth 1\nquit\n",
                               env=self.env(), capture_output=True, text=True, timeout=60)
         self.assertEqual(done.returncode, 0, done.stderr)
         out = done.stdout.splitlines()
-        book = [l for l in out if l.startswith("Total book moves: ")]
+        # The book it announces is the installed one, and it has moves.
+        option = [l for l in out if l.startswith("option name BookFile ")]
+        self.assertEqual(len(option), 1, out)
+        named = option[0].split(" default ", 1)[1]
+        self.assertEqual(os.path.realpath(named),
+                         os.path.realpath(os.path.join(self.prefix, "share/quendar/books.dat")))
+        book = [l for l in out if l.startswith("info string Total book moves: ")]
         self.assertEqual(len(book), 1, out)
-        self.assertGreater(int(book[0].split(": ")[1]), 0)
+        self.assertGreater(int(book[0].rsplit(": ", 1)[1]), 0)
         self.assertIn("info string Book move", out)
         self.assertEqual(os.listdir(self.elsewhere), [])
 
