@@ -54,6 +54,23 @@ ChessApp::ChessApp(Settings* settings_)
     for (int side = 0; side < 2; ++side) setPlayer(side, playerSetting(side));
     game->updatePaused();
 
+    makeScene();
+    targetMarker = new TargetMarker();
+    turnMarker = new TurnMarker(game);
+    picker = new Picker(this);
+    titleScreen = new TitleSequence(this);
+    statusLine = new StatusLine();
+    menu = new MenuTree(this, 0, 0);
+    playControls = new PlayControls(this);
+    infoPanel = new InfoPanel(this);
+
+    if (!settings->loaded)
+        statusLine->setText("Config file loading error.");
+    else if (game->paused)
+        statusLine->setText("Press play button to start");
+}
+
+void ChessApp::makeScene() {
     camera = new Camera();
 
     const TextureOptions textureOptions{settings->linearMapping, settings->textureBorder};
@@ -91,20 +108,6 @@ ChessApp::ChessApp(Settings* settings_)
             pieceModels[side][index] = model;
         }
     }
-
-    targetMarker = new TargetMarker();
-    turnMarker = new TurnMarker(game);
-    picker = new Picker(this);
-    titleScreen = new TitleSequence(this);
-    statusLine = new StatusLine();
-    menu = new MenuTree(this, 0, 0);
-    playControls = new PlayControls(this);
-    infoPanel = new InfoPanel(this);
-
-    if (!settings->loaded)
-        statusLine->setText("Config file loading error.");
-    else if (game->paused)
-        statusLine->setText("Press play button to start");
 }
 
 ChessApp::~ChessApp() {

@@ -122,4 +122,8 @@ class ChessApp : public GlutWindow, public GameListener {
     void drawBoard(float alpha);
     void drawPieces(GLenum renderMode, bool textured);
     void drawPickSquares();
+
+  private:
+    // The camera, and the board and piece models with their textures from the pictures in gfx/.
+    void makeScene();
 };

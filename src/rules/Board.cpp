@@ -241,7 +241,8 @@ void Board::unmakeMove() {
 // Looks outward from the king instead of asking every enemy piece: rays for chariots and
 // cannons, the eight horse squares, the three soldier squares. Kings, advisors and
 // elephants can only reach a king standing where their own rules let them go, so their
-// own movement test is asked in the rare cases where the geometry fits.
+// own movement test is asked in the rare cases where the geometry fits. It stays one function:
+// every legality check of the search runs it, and the five paragraphs read top to bottom.
 bool Board::isInCheck(int side) const {
     const Piece* king = pieces[side][0];
     const int kf = king->file, kr = king->rank, enemy = side ^ 1;
