@@ -10,37 +10,37 @@ void InputQueue::readLines(std::istream& in) {
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::lock_guard<std::mutex> lock(mutex_);
-        lines_.push_back(line);
-        count_.store(int(lines_.size()), std::memory_order_release);
-        ready_.notify_one();
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.push_back(line);
+        count.store(int(lines.size()), std::memory_order_release);
+        ready.notify_one();
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    ended_.store(true, std::memory_order_release);
-    ready_.notify_one();
+    std::lock_guard<std::mutex> lock(mutex);
+    ended.store(true, std::memory_order_release);
+    ready.notify_one();
 }
 
 bool InputQueue::tryFront(std::string& line) {
     if (!pending()) return false;
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (lines_.empty()) return false;
-    line.assign(lines_.front());
+    std::lock_guard<std::mutex> lock(mutex);
+    if (lines.empty()) return false;
+    line.assign(lines.front());
     return true;
 }
 
 bool InputQueue::waitFront(std::string& line) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    ready_.wait(lock, [this] { return !lines_.empty() || ended_; });
-    if (lines_.empty()) return false;
-    line.assign(lines_.front());
+    std::unique_lock<std::mutex> lock(mutex);
+    ready.wait(lock, [this] { return !lines.empty() || ended; });
+    if (lines.empty()) return false;
+    line.assign(lines.front());
     return true;
 }
 
 void InputQueue::pop() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (lines_.empty()) return;
-    lines_.pop_front();
-    count_.store(int(lines_.size()), std::memory_order_release);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (lines.empty()) return;
+    lines.pop_front();
+    count.store(int(lines.size()), std::memory_order_release);
 }
 
 bool InputQueue::next(std::string& line) {

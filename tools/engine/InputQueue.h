@@ -18,9 +18,9 @@ class InputQueue {
     InputQueue& operator=(const InputQueue&) = delete;
 
     // Cheap enough to ask at every node: whether a line is waiting.
-    bool pending() const { return count_.load(std::memory_order_acquire) > 0; }
+    bool pending() const { return count.load(std::memory_order_acquire) > 0; }
     // The input has ended and every line was taken (the front end has gone).
-    bool finished() const { return ended_.load(std::memory_order_acquire) && !pending(); }
+    bool finished() const { return ended.load(std::memory_order_acquire) && !pending(); }
     // The first waiting line, copied into `line` without taking it; false when none waits.
     bool tryFront(std::string& line);
     // Waits for a line and copies it without taking it; false once the input has ended and
@@ -34,9 +34,9 @@ class InputQueue {
   private:
     void readLines(std::istream& in);
 
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<std::string> lines_;
-    std::atomic<int> count_{0};
-    std::atomic<bool> ended_{false};
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<std::string> lines;
+    std::atomic<int> count{0};
+    std::atomic<bool> ended{false};
 };

@@ -119,25 +119,25 @@ bool readable(const std::string& path) {
 // The game's computer player, telling the engine about every finished iteration.
 class UciEngine::Searcher : public ComputerPlayer {
   public:
-    Searcher(Game* game, UciEngine* engine) : ComputerPlayer(game), engine_(engine) {}
+    Searcher(Game* game_, UciEngine* engine_) : ComputerPlayer(game_), engine(engine_) {}
 
   protected:
-    void iterationDone(int score) override { engine_->iterationDone(score); }
+    void iterationDone(int score) override { engine->iterationDone(score); }
 
   private:
-    UciEngine* engine_;
+    UciEngine* engine;
 };
 
-UciEngine::UciEngine(std::FILE* out, InputQueue* input)
-    : out_(out), input_(input), game_(new Game(this)), searcher_(new Searcher(game_.get(), this)) {
+UciEngine::UciEngine(std::FILE* out_, InputQueue* input_)
+    : out(out_), input(input_), game(new Game(this)), searcher(new Searcher(game.get(), this)) {
     // The engine only ever asks its own player; neither side waits for a human.
-    game_->players[Red] = game_->players[Blue] = searcher_.get();
-    game_->paused = false;
+    game->players[Red] = game->players[Blue] = searcher.get();
+    game->paused = false;
     // Standard output carries the protocol: the book's count goes out as an info string.
-    game_->book->printCandidateCount = false;
+    game->book->printCandidateCount = false;
     setBookFile(std::string());
     seedRandom(0);
-    pendingLine_.reserve(4096);
+    pendingLine.reserve(4096);
 }
 
 UciEngine::~UciEngine() = default;
@@ -145,7 +145,7 @@ UciEngine::~UciEngine() = default;
 void UciEngine::printf(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vfprintf(out_, format, args);
+    std::vfprintf(out, format, args);
     va_end(args);
 }
 
@@ -154,16 +154,16 @@ bool UciEngine::humanMove(int) {
 }
 
 bool UciEngine::computerMove(int side, int pieceIndex, int toFile, int toRank) {
-    const Piece* p = game_->pieces[side][pieceIndex];
-    chosen_ = MoveWord(p->file, p->rank, toFile, toRank);
-    moveChosen_ = true;
+    const Piece* p = game->pieces[side][pieceIndex];
+    chosen = MoveWord(p->file, p->rank, toFile, toRank);
+    moveChosen = true;
     return true;
 }
 
 void UciEngine::showMessage(const char* text) {
     // Progress texts are for the status line; only the book's word is worth passing on.
-    if (printInfo_ && std::strcmp(text, "Book move") == 0) {
-        printf("info string Total book moves: %d\n", game_->book->lastCandidateCount);
+    if (printInfo && std::strcmp(text, "Book move") == 0) {
+        printf("info string Total book moves: %d\n", game->book->lastCandidateCount);
         printf("info string Book move\n");
     }
 }
@@ -176,17 +176,17 @@ void UciEngine::seedRandom(unsigned seed) {
 }
 
 bool UciEngine::useBookFile(const std::string& path) {
-    if (!game_->book->readBook(path.c_str())) return false;
-    bookFile_ = path;
+    if (!game->book->readBook(path.c_str())) return false;
+    bookFile = path;
     return true;
 }
 
 void UciEngine::setBookFile(const std::string& path) {
-    OpeningBook& book = *game_->book;
-    bookFile_.clear();
+    OpeningBook& book = *game->book;
+    bookFile.clear();
     if (!path.empty() && path != "<empty>") {
         if (book.readBook(path.c_str()))
-            bookFile_ = path;
+            bookFile = path;
         else
             printf("info string cannot read book file '%s'; no book\n", path.c_str());
         return;
@@ -200,7 +200,7 @@ void UciEngine::setBookFile(const std::string& path) {
 #endif
     for (const std::string& c : candidates)
         if (readable(c) && book.readBook(c.c_str())) {
-            bookFile_ = c;
+            bookFile = c;
             return;
         }
     book.clear();
@@ -218,8 +218,8 @@ bool UciEngine::handle(const std::string& line) {
     } else if (command == "isready") {
         printf("readyok\n");
     } else if (command == "ucinewgame") {
-        game_->reset();
-        searcher_->bannedCount = 0;
+        game->reset();
+        searcher->bannedCount = 0;
     } else if (command == "position") {
         commandPosition(words, 1);
     } else if (command == "fen" || command == "startpos") {
@@ -235,37 +235,37 @@ bool UciEngine::handle(const std::string& line) {
     } else if (command == "d") {
         commandDisplay();
     } else if (command == "bench") {
-        int level = DefaultLevel;
-        if (words.size() > 1 && !parseNumber(words[1], 1, MaxLevel, level))
+        int benchLevel = DefaultLevel;
+        if (words.size() > 1 && !parseNumber(words[1], 1, MaxLevel, benchLevel))
             printf("info string bench takes a level from 1 to %d\n", MaxLevel);
         else
-            commandBench(level);
+            commandBench(benchLevel);
     } else if (command == "quit") {
         goOn = false;
     } else {
         printf("info string unknown command '%s'\n", command.c_str());
     }
-    if (!goOn && ucci_) printf("bye\n");
-    std::fflush(out_);
+    if (!goOn && ucci) printf("bye\n");
+    std::fflush(out);
     return goOn;
 }
 
-void UciEngine::commandUci(bool ucci) {
-    ucci_ = ucci;
-    const char* book = bookFile_.empty() ? "<empty>" : bookFile_.c_str();
+void UciEngine::commandUci(bool asUcci) {
+    ucci = asUcci;
+    const char* book = bookFile.empty() ? "<empty>" : bookFile.c_str();
     printf("id name Quendar 1.0\n");
     printf("id author The Quendar developers\n");
     if (ucci) {
-        printf("option usebook type check default %s\n", ownBook_ ? "true" : "false");
+        printf("option usebook type check default %s\n", ownBook ? "true" : "false");
         printf("option bookfiles type string default %s\n", book);
-        printf("option level type spin min 1 max %d default %d\n", MaxLevel, configuredLevel_);
+        printf("option level type spin min 1 max %d default %d\n", MaxLevel, configuredLevel);
         printf("option seed type spin min 0 max 2147483647 default 0\n");
         printf("option ponder type check default false\n");
         printf("ucciok\n");
     } else {
-        printf("option name OwnBook type check default %s\n", ownBook_ ? "true" : "false");
+        printf("option name OwnBook type check default %s\n", ownBook ? "true" : "false");
         printf("option name BookFile type string default %s\n", book);
-        printf("option name Level type spin default %d min 1 max %d\n", configuredLevel_, MaxLevel);
+        printf("option name Level type spin default %d min 1 max %d\n", configuredLevel, MaxLevel);
         printf("option name Seed type spin default 0 min 0 max 2147483647\n");
         printf("option name Ponder type check default false\n");
         printf("option name UCI_Variant type combo default xiangqi var xiangqi\n");
@@ -275,14 +275,14 @@ void UciEngine::commandUci(bool ucci) {
 
 bool UciEngine::setPosition(const std::string& fen, const std::vector<std::string>& moves,
                             std::string& error) {
-    Game& g = *game_;
+    Game& g = *game;
     if (fen.empty()) {
         g.reset();
     } else if (!setPositionFromFen(g, fen, &error)) { // a bad position changes nothing
         error = "bad fen: " + error;
         return false;
     }
-    searcher_->bannedCount = 0;
+    searcher->bannedCount = 0;
     // The front end judges repetitions: every move that movement and check allow is played.
     g.repetitionCheck = false;
     bool ok = true;
@@ -331,7 +331,7 @@ void UciEngine::commandPosition(const std::vector<std::string>& words, size_t fi
 }
 
 void UciEngine::commandBanMoves(const std::vector<std::string>& words) {
-    ComputerPlayer& s = *searcher_;
+    ComputerPlayer& s = *searcher;
     s.bannedCount = 0;
     for (size_t i = 1; i < words.size(); ++i) {
         MoveWord move;
@@ -360,25 +360,25 @@ void UciEngine::commandSetOption(const std::vector<std::string>& words) {
     bool flag = false;
     int number = 0;
     if (key == "ownbook" || key == "usebook") {
-        if (parseSwitch(value, flag)) return void(ownBook_ = flag);
+        if (parseSwitch(value, flag)) return void(ownBook = flag);
     } else if (key == "bookfile" || key == "bookfiles") {
         return setBookFile(value);
     } else if (key == "level") {
-        if (parseNumber(value, 1, MaxLevel, number)) return void(configuredLevel_ = number);
+        if (parseNumber(value, 1, MaxLevel, number)) return void(configuredLevel = number);
     } else if (key == "seed") {
         if (parseNumber(value, 0, 2147483647, number)) {
-            seedOption_ = unsigned(number);
-            return seedRandom(seedOption_);
+            seedOption = unsigned(number);
+            return seedRandom(seedOption);
         }
     } else if (key == "ponder") {
-        if (parseSwitch(value, flag)) return void(ponderOption_ = flag);
+        if (parseSwitch(value, flag)) return void(ponderOption = flag);
     } else if (key == "uci_variant") {
         if (lowerCase(value) == "xiangqi") return;
         printf("info string only the variant xiangqi is played\n");
         return;
     } else if (key == "newgame") { // UCCI's word for a new game
-        game_->reset();
-        searcher_->bannedCount = 0;
+        game->reset();
+        searcher->bannedCount = 0;
         return;
     } else {
         printf("info string unknown option '%s'; known: OwnBook (usebook), BookFile, Level, "
@@ -390,7 +390,7 @@ void UciEngine::commandSetOption(const std::vector<std::string>& words) {
 }
 
 void UciEngine::commandDisplay() {
-    const Game& g = *game_;
+    const Game& g = *game;
     static const char Letters[7] = {'K', 'A', 'B', 'N', 'R', 'C', 'P'};
     for (int rank = 0; rank < RankCount; ++rank) {
         std::string row;
@@ -408,7 +408,7 @@ void UciEngine::commandDisplay() {
 }
 
 bool UciEngine::parseGo(const std::vector<std::string>& words, Limits& limits) {
-    const int us = game_->sideToMove, them = us ^ 1;
+    const int us = game->sideToMove, them = us ^ 1;
     bool searchMoves = false;
     MoveWord allowed[ComputerPlayer::MaxBannedMoves];
     int allowedCount = 0;
@@ -499,9 +499,9 @@ bool UciEngine::parseGo(const std::vector<std::string>& words, Limits& limits) {
     }
     if (allowedCount == 0) return false;
     // searchmoves: every other move of the side to move is banned for this search.
-    ComputerPlayer& s = *searcher_;
+    ComputerPlayer& s = *searcher;
     s.bannedCount = 0;
-    for (Piece* p : game_->pieces[us]) {
+    for (Piece* p : game->pieces[us]) {
         if (!p->alive) continue;
         p->generateMoves();
         for (int k = 0; k < p->moveCount; ++k) {
@@ -518,9 +518,9 @@ bool UciEngine::parseGo(const std::vector<std::string>& words, Limits& limits) {
 // assumed 30 when the clock runs to the end of the game) plus most of the increment; a part
 // of the clock is never touched so that the answer always arrives in time.
 void UciEngine::planTime(const Limits& limits) {
-    softMs_ = hardMs_ = -1;
-    timedByClock_ = false;
-    const int us = game_->sideToMove;
+    softMs = hardMs = -1;
+    timedByClock = false;
+    const int us = game->sideToMove;
     if (limits.time[us] >= 0) {
         const double left = double(limits.time[us]), inc = double(limits.increment[us]);
         const double reserve = std::min(left / 2, 50.0);
@@ -528,15 +528,15 @@ void UciEngine::planTime(const Limits& limits) {
         const int moves = limits.movesToGo > 0 ? limits.movesToGo : 30;
         double target = available / moves + (inc < available ? 0.75 * inc : 0);
         const double ceiling = available * (moves == 1 ? 0.9 : 0.5);
-        hardMs_ = std::max(1.0, std::min(3 * target, ceiling));
-        softMs_ = std::max(1.0, std::min(target, hardMs_));
-        timedByClock_ = true;
+        hardMs = std::max(1.0, std::min(3 * target, ceiling));
+        softMs = std::max(1.0, std::min(target, hardMs));
+        timedByClock = true;
     }
     if (limits.moveTime >= 0) {
         const double m = double(limits.moveTime);
         const double limit = std::max(1.0, m - std::min(m / 5, 20.0));
-        hardMs_ = hardMs_ < 0 ? limit : std::min(hardMs_, limit);
-        softMs_ = softMs_ < 0 ? hardMs_ : std::min(softMs_, hardMs_);
+        hardMs = hardMs < 0 ? limit : std::min(hardMs, limit);
+        softMs = softMs < 0 ? hardMs : std::min(softMs, hardMs);
     }
 }
 
@@ -550,19 +550,19 @@ bool UciEngine::commandGo(const std::vector<std::string>& words) {
         commandPerft(depth);
         return true;
     }
-    const int savedBans = searcher_->bannedCount;
+    const int savedBans = searcher->bannedCount;
     MoveWord savedBanned[ComputerPlayer::MaxBannedMoves];
-    std::copy(searcher_->bannedMoves, searcher_->bannedMoves + savedBans, savedBanned);
+    std::copy(searcher->bannedMoves, searcher->bannedMoves + savedBans, savedBanned);
     Limits limits;
     const bool restricted = parseGo(words, limits);
     const SearchResult result = search(limits, true);
     if (restricted) {
-        std::copy(savedBanned, savedBanned + savedBans, searcher_->bannedMoves);
-        searcher_->bannedCount = savedBans;
+        std::copy(savedBanned, savedBanned + savedBans, searcher->bannedMoves);
+        searcher->bannedCount = savedBans;
     }
-    if (quitRequested_) return false;
+    if (quitRequested) return false;
     if (!result.found)
-        printf(ucci_ ? "nobestmove\n" : "bestmove (none)\n");
+        printf(ucci ? "nobestmove\n" : "bestmove (none)\n");
     else if (result.hasPonder)
         printf("bestmove %s ponder %s\n", engineMoveText(result.move).c_str(),
                engineMoveText(result.ponder).c_str());
@@ -571,84 +571,84 @@ bool UciEngine::commandGo(const std::vector<std::string>& words) {
     return true;
 }
 
-UciEngine::SearchResult UciEngine::search(const Limits& limits, bool printInfo) {
-    Game& g = *game_;
-    const int extra = searcher_->evaluation.extraSearchDepth();
+UciEngine::SearchResult UciEngine::search(const Limits& limits, bool withInfo) {
+    Game& g = *game;
+    const int extra = searcher->evaluation.extraSearchDepth();
     const bool bounded = limits.infinite || limits.ponder || limits.nodes > 0 ||
                          limits.moveTime >= 0 || limits.time[g.sideToMove] >= 0;
     // The player searches `maxDepth() + extraSearchDepth()` iterations.
     if (limits.depth > 0)
-        level_ = limits.depth - extra;
+        level = limits.depth - extra;
     else if (bounded)
-        level_ = MaxSearchDepth - extra;
+        level = MaxSearchDepth - extra;
     else
-        level_ = configuredLevel_;
-    infinite_ = limits.infinite;
-    pondering_ = limits.ponder;
-    nodeLimit_ = limits.nodes;
-    depthLimited_ = limits.depth > 0;
+        level = configuredLevel;
+    infinite = limits.infinite;
+    pondering = limits.ponder;
+    nodeLimit = limits.nodes;
+    depthLimited = limits.depth > 0;
     planTime(limits);
-    return think(level_, printInfo);
+    return think(level, withInfo);
 }
 
-UciEngine::SearchResult UciEngine::think(int level, bool printInfo) {
-    Game& g = *game_;
-    level_ = level;
-    printInfo_ = printInfo;
-    moveChosen_ = false;
-    searching_ = true;
-    stopRequested_ = quitRequested_ = inputBlocked_ = false;
-    iterationsDone_ = 0;
-    bestLength_ = 0;
-    nodeBase_ = 0;
-    pollCount_ = 0;
-    lastIterationEnd_ = lastIterationMs_ = 0;
-    start_ = clockStart_ = Clock::now();
-    cpuStart_ = threadSeconds();
+UciEngine::SearchResult UciEngine::think(int atLevel, bool withInfo) {
+    Game& g = *game;
+    level = atLevel;
+    printInfo = withInfo;
+    moveChosen = false;
+    searching = true;
+    stopRequested = quitRequested = inputBlocked = false;
+    iterationsDone = 0;
+    bestLength = 0;
+    nodeBase = 0;
+    pollCount = 0;
+    lastIterationEnd = lastIterationMs = 0;
+    start = clockStart = Clock::now();
+    cpuStart = threadSeconds();
 
     g.paused = false;
-    searcher_->play();
+    searcher->play();
     g.paused = false;
-    if (!moveChosen_ && bestLength_ > 0) {
+    if (!moveChosen && bestLength > 0) {
         // Stopped: the best move of the last finished iteration.
-        chosen_ = bestLine_[0];
-        moveChosen_ = true;
+        chosen = bestLine[0];
+        moveChosen = true;
     }
-    if (!moveChosen_ && !quitRequested_ && hasLegalMove()) {
+    if (!moveChosen && !quitRequested && hasLegalMove()) {
         // Every move brings back a position the game's repetition rules refuse; the front end
         // judges repetitions, so the engine picks among the moves that are merely legal.
         g.repetitionCheck = false;
-        iterationsDone_ = 0;
-        searcher_->play();
+        iterationsDone = 0;
+        searcher->play();
         g.paused = false;
         g.repetitionCheck = true;
-        if (!moveChosen_ && bestLength_ > 0) {
-            chosen_ = bestLine_[0];
-            moveChosen_ = true;
+        if (!moveChosen && bestLength > 0) {
+            chosen = bestLine[0];
+            moveChosen = true;
         }
     }
-    if ((infinite_ || pondering_) && !stopRequested_ && !quitRequested_) waitForStop();
+    if ((infinite || pondering) && !stopRequested && !quitRequested) waitForStop();
 
     SearchResult result;
-    result.seconds = secondsSince(start_);
-    result.cpuSeconds = threadSeconds() - cpuStart_;
-    result.found = moveChosen_;
-    result.move = chosen_;
-    if (moveChosen_ && bestLength_ >= 2 && bestLine_[0] == chosen_) {
+    result.seconds = secondsSince(start);
+    result.cpuSeconds = threadSeconds() - cpuStart;
+    result.found = moveChosen;
+    result.move = chosen;
+    if (moveChosen && bestLength >= 2 && bestLine[0] == chosen) {
         result.hasPonder = true;
-        result.ponder = bestLine_[1];
+        result.ponder = bestLine[1];
     }
     result.nodes = totalNodes();
-    searching_ = false;
-    infinite_ = pondering_ = depthLimited_ = false;
-    nodeLimit_ = 0;
-    softMs_ = hardMs_ = -1;
-    printInfo_ = false;
+    searching = false;
+    infinite = pondering = depthLimited = false;
+    nodeLimit = 0;
+    softMs = hardMs = -1;
+    printInfo = false;
     return result;
 }
 
 bool UciEngine::hasLegalMove() {
-    Game& g = *game_;
+    Game& g = *game;
     const bool saved = g.repetitionCheck;
     g.repetitionCheck = false;
     bool found = false;
@@ -667,107 +667,106 @@ bool UciEngine::hasLegalMove() {
 }
 
 long long UciEngine::totalNodes() const {
-    return nodeBase_ + searcher_->nodes;
+    return nodeBase + searcher->nodes;
 }
 
 double UciEngine::elapsedMs() const {
-    return std::chrono::duration<double, std::milli>(Clock::now() - clockStart_).count();
+    return std::chrono::duration<double, std::milli>(Clock::now() - clockStart).count();
 }
 
 void UciEngine::pumpMessage() {
-    if (!searching_) return;
-    if (input_ && !inputBlocked_ && input_->pending()) pollInput();
+    if (!searching) return;
+    if (input && !inputBlocked && input->pending()) pollInput();
     // A search that only a command would end ends when no command can come any more.
-    if ((infinite_ || pondering_) && input_ && input_->finished()) stopRequested_ = true;
-    if ((++pollCount_ & 15) == 0) {
+    if ((infinite || pondering) && input && input->finished()) stopRequested = true;
+    if ((++pollCount & 15) == 0) {
         // The player counts in an int; long analyses move its count over here in time.
-        if (searcher_->nodes > 1000000000) {
-            nodeBase_ += searcher_->nodes;
-            searcher_->nodes = 0;
+        if (searcher->nodes > 1000000000) {
+            nodeBase += searcher->nodes;
+            searcher->nodes = 0;
         }
-        if (!pondering_ && hardMs_ >= 0 && elapsedMs() >= hardMs_) stopRequested_ = true;
+        if (!pondering && hardMs >= 0 && elapsedMs() >= hardMs) stopRequested = true;
     }
-    if (nodeLimit_ > 0 && totalNodes() >= nodeLimit_) stopRequested_ = true;
+    if (nodeLimit > 0 && totalNodes() >= nodeLimit) stopRequested = true;
     // A move is always at hand: the search ends only after its first iteration.
-    if (quitRequested_ || (stopRequested_ && iterationsDone_ > 0)) game_->paused = true;
+    if (quitRequested || (stopRequested && iterationsDone > 0)) game->paused = true;
 }
 
 void UciEngine::pollInput() {
-    while (input_->tryFront(pendingLine_)) {
-        const std::string& line = pendingLine_;
+    while (input->tryFront(pendingLine)) {
+        const std::string& line = pendingLine;
         if (startsWithWord(line, "stop")) {
-            stopRequested_ = true;
+            stopRequested = true;
         } else if (startsWithWord(line, "isready")) {
             printf("readyok\n");
-            std::fflush(out_);
+            std::fflush(out);
         } else if (startsWithWord(line, "ponderhit")) {
-            if (pondering_) {
-                pondering_ = false;
-                clockStart_ = Clock::now(); // the clock runs from here
+            if (pondering) {
+                pondering = false;
+                clockStart = Clock::now(); // the clock runs from here
                 // With nothing else to end it, the search ends now.
-                if (softMs_ < 0 && nodeLimit_ == 0 && !infinite_ && !depthLimited_)
-                    stopRequested_ = true;
+                if (softMs < 0 && nodeLimit == 0 && !infinite && !depthLimited)
+                    stopRequested = true;
             }
         } else if (startsWithWord(line, "quit")) {
-            quitRequested_ = true;
-            input_->pop();
+            quitRequested = true;
+            input->pop();
             return;
         } else if (!blankLine(line)) {
             // Anything else waits for the end of the search; a search that would only end
             // on command ends now.
-            if (infinite_ || pondering_) stopRequested_ = true;
-            inputBlocked_ = true;
+            if (infinite || pondering) stopRequested = true;
+            inputBlocked = true;
             return;
         }
-        input_->pop();
+        input->pop();
     }
 }
 
 void UciEngine::waitForStop() {
-    if (!input_) return;
-    std::fflush(out_);
-    while (input_->waitFront(pendingLine_)) {
-        const std::string& line = pendingLine_;
+    if (!input) return;
+    std::fflush(out);
+    while (input->waitFront(pendingLine)) {
+        const std::string& line = pendingLine;
         if (startsWithWord(line, "isready")) {
             printf("readyok\n");
-            std::fflush(out_);
+            std::fflush(out);
         } else if (startsWithWord(line, "stop")) {
-            input_->pop();
+            input->pop();
             return;
         } else if (startsWithWord(line, "ponderhit")) {
-            if (pondering_) {
-                input_->pop();
+            if (pondering) {
+                input->pop();
                 return;
             }
         } else if (startsWithWord(line, "quit")) {
-            quitRequested_ = true;
-            input_->pop();
+            quitRequested = true;
+            input->pop();
             return;
         } else if (!blankLine(line)) {
             return; // taken as the end of the search, then handled in turn
         }
-        input_->pop();
+        input->pop();
     }
 }
 
 void UciEngine::iterationDone(int score) {
-    ComputerPlayer& s = *searcher_;
-    ++iterationsDone_;
-    const double searchMs =
-        std::chrono::duration<double, std::milli>(Clock::now() - start_).count();
-    const double previousMs = lastIterationMs_;
-    lastIterationMs_ = searchMs - lastIterationEnd_;
-    lastIterationEnd_ = searchMs;
+    ComputerPlayer& s = *searcher;
+    ++iterationsDone;
+    const double searchMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double previousMs = lastIterationMs;
+    lastIterationMs = searchMs - lastIterationEnd;
+    lastIterationEnd = searchMs;
     if (s.pvLength[0] > 0) {
-        bestLength_ = s.pvLength[0];
-        std::copy(s.pv[0], s.pv[0] + bestLength_, bestLine_);
+        bestLength = s.pvLength[0];
+        std::copy(s.pv[0], s.pv[0] + bestLength, bestLine);
     }
 
-    if (printInfo_) {
+    if (printInfo) {
         const long long nodes = totalNodes();
-        const double cpu = threadSeconds() - cpuStart_;
+        const double cpu = threadSeconds() - cpuStart;
         char scoreText[32];
-        if (ucci_)
+        if (ucci)
             std::snprintf(scoreText, sizeof scoreText, "score %d", score);
         else if (isMateScore(score))
             std::snprintf(scoreText, sizeof scoreText, "score mate %d", mateMoves(score));
@@ -775,45 +774,45 @@ void UciEngine::iterationDone(int score) {
             std::snprintf(scoreText, sizeof scoreText, "score cp %d", score);
         char line[5 * ComputerPlayer::MaxPly + 1];
         int length = 0;
-        for (int j = 0; j < bestLength_; ++j) {
+        for (int j = 0; j < bestLength; ++j) {
             line[length++] = ' ';
-            writeEngineMove(bestLine_[j], line + length);
+            writeEngineMove(bestLine[j], line + length);
             length += 4;
         }
         line[length] = 0;
         printf("info depth %d seldepth %d %s nodes %lld nps %lld time %lld%s%s\n", s.iteration,
                std::max(s.selDepth, s.iteration), scoreText, nodes, perSecond(nodes, cpu),
                (long long)searchMs, length ? " pv" : "", line);
-        std::fflush(out_);
+        std::fflush(out);
     }
 
     // Between iterations: none is started that cannot be expected to finish in time.
-    if (!pondering_ && softMs_ >= 0) {
+    if (!pondering && softMs >= 0) {
         const double used = elapsedMs();
-        double growth = previousMs > 0.5 ? lastIterationMs_ / previousMs : 3;
+        double growth = previousMs > 0.5 ? lastIterationMs / previousMs : 3;
         growth = std::min(std::max(growth, 2.0), 6.0);
-        if (used + growth * lastIterationMs_ > hardMs_) stopRequested_ = true;
-        if (timedByClock_ && used > 0.6 * softMs_) stopRequested_ = true;
+        if (used + growth * lastIterationMs > hardMs) stopRequested = true;
+        if (timedByClock && used > 0.6 * softMs) stopRequested = true;
         // A mate found: more time changes nothing.
-        if (isMateScore(score) && !infinite_) stopRequested_ = true;
+        if (isMateScore(score) && !infinite) stopRequested = true;
     }
 }
 
 void UciEngine::commandPerft(int depth) {
-    const auto start = Clock::now();
-    const double cpuStart = threadSeconds();
-    const uint64_t total = perftDivide(*game_, depth, [this](MoveWord move, uint64_t count) {
+    const auto perftStart = Clock::now();
+    const double perftCpuStart = threadSeconds();
+    const uint64_t total = perftDivide(*game, depth, [this](MoveWord move, uint64_t count) {
         printf("%s: %llu\n", engineMoveText(move).c_str(), (unsigned long long)count);
     });
-    const double seconds = secondsSince(start), cpu = threadSeconds() - cpuStart;
+    const double seconds = secondsSince(perftStart), cpu = threadSeconds() - perftCpuStart;
     printf("info string perft %d time %.3f s cpu %.3f s leaves per second %lld\n", depth, seconds,
            cpu, perSecond((long long)total, cpu));
     printf("Nodes searched: %llu\n", (unsigned long long)total);
 }
 
-void UciEngine::commandBench(int level) {
-    const bool savedBook = ownBook_;
-    ownBook_ = false;
+void UciEngine::commandBench(int benchLevel) {
+    const bool savedBook = ownBook;
+    ownBook = false;
     long long totalNodes = 0;
     double totalSeconds = 0, totalCpu = 0;
     for (int i = 0; i < BenchPositionCount; ++i) {
@@ -822,18 +821,19 @@ void UciEngine::commandBench(int level) {
             printf("info string bench position %d: %s\n", i + 1, error.c_str());
             continue;
         }
-        const SearchResult r = think(level, false);
+        const SearchResult r = think(benchLevel, false);
         totalNodes += r.nodes;
         totalSeconds += r.seconds;
         totalCpu += r.cpuSeconds;
         printf("bench %2d %-10s nodes %9lld time %7.3f s cpu %7.3f s nps %9lld bestmove %s\n",
                i + 1, BenchPositions[i].kind, r.nodes, r.seconds, r.cpuSeconds,
-               perSecond(r.nodes, r.cpuSeconds), r.found ? engineMoveText(r.move).c_str() : "(none)");
-        std::fflush(out_);
+               perSecond(r.nodes, r.cpuSeconds),
+               r.found ? engineMoveText(r.move).c_str() : "(none)");
+        std::fflush(out);
     }
     printf("bench total nodes %lld time %.3f s cpu %.3f s nps %lld\n", totalNodes, totalSeconds,
            totalCpu, perSecond(totalNodes, totalCpu));
     printf("bench signature %lld\n", totalNodes);
-    ownBook_ = savedBook;
-    game_->reset();
+    ownBook = savedBook;
+    game->reset();
 }

@@ -65,14 +65,12 @@ class UciEngine : public GameListener {
     // left as it was; with `printInfo` one info line per finished iteration is written.
     // Speeds are reported per second of processor time, which other work on the machine
     // does not distort.
-    SearchResult think(int level, bool printInfo);
+    SearchResult think(int atLevel, bool withInfo);
 
     // Sets the position. A bad position changes nothing; moves are played up to the first
     // one the rules of movement and check refuse. False with `error` set on either fault.
     bool setPosition(const std::string& fen, const std::vector<std::string>& moves,
                      std::string& error);
-
-    Game& game() { return *game_; }
 
     // GameListener: the engine has no window; the computer's move is noted, not made.
     bool humanMove(int side) override;
@@ -80,8 +78,8 @@ class UciEngine : public GameListener {
     void syncModels() override {}
     void announceWinner(int) override {}
     void showMessage(const char* text) override;
-    int maxDepth() override { return level_; }
-    bool useBook() override { return ownBook_; }
+    int maxDepth() override { return level; }
+    bool useBook() override { return ownBook; }
     // Called at every node of the search: reads commands and ends the search on time.
     void pumpMessage() override;
 
@@ -89,7 +87,7 @@ class UciEngine : public GameListener {
     class Searcher;
     using Clock = std::chrono::steady_clock;
 
-    void commandUci(bool ucci);
+    void commandUci(bool asUcci);
     void commandPosition(const std::vector<std::string>& words, size_t first);
     void commandBanMoves(const std::vector<std::string>& words);
     // False once a quit arrived during the search.
@@ -97,12 +95,12 @@ class UciEngine : public GameListener {
     void commandSetOption(const std::vector<std::string>& words);
     void commandDisplay();
     void commandPerft(int depth);
-    void commandBench(int level);
+    void commandBench(int benchLevel);
     void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     bool parseGo(const std::vector<std::string>& words, Limits& limits);
     void planTime(const Limits& limits);
-    SearchResult search(const Limits& limits, bool printInfo);
+    SearchResult search(const Limits& limits, bool withInfo);
     // One finished iteration: its info line, its best line kept, the time checked.
     void iterationDone(int score);
     // Reads the commands that matter while searching; the rest waits for the search's end.
@@ -116,42 +114,42 @@ class UciEngine : public GameListener {
     void setBookFile(const std::string& path);
     void seedRandom(unsigned seed);
 
-    std::FILE* out_;
-    InputQueue* input_;
-    std::unique_ptr<Game> game_;
-    std::unique_ptr<Searcher> searcher_;
-    bool ucci_ = false;
-    int level_ = DefaultLevel;
-    int configuredLevel_ = DefaultLevel;
-    bool ownBook_ = false;
-    bool ponderOption_ = false;
-    unsigned seedOption_ = 0;
-    std::string bookFile_; // the book read, empty when none was found
-    bool printInfo_ = false;
-    bool moveChosen_ = false;
-    MoveWord chosen_;
+    std::FILE* out;
+    InputQueue* input;
+    std::unique_ptr<Game> game;
+    std::unique_ptr<Searcher> searcher;
+    bool ucci = false;
+    int level = DefaultLevel;
+    int configuredLevel = DefaultLevel;
+    bool ownBook = false;
+    bool ponderOption = false;
+    unsigned seedOption = 0;
+    std::string bookFile; // the book read, empty when none was found
+    bool printInfo = false;
+    bool moveChosen = false;
+    MoveWord chosen;
 
     // The search under way.
-    bool searching_ = false;
-    bool infinite_ = false;  // answers only after stop (or ponderhit when pondering)
-    bool pondering_ = false; // the clock does not run until ponderhit
-    bool stopRequested_ = false;
-    bool quitRequested_ = false;
-    bool inputBlocked_ = false; // a command waits that only the end of the search handles
-    long long nodeLimit_ = 0;
-    bool depthLimited_ = false;    // go depth N: the search ends by itself
-    double softMs_ = -1;           // no new iteration once this is spent, -1 = no clock
-    double hardMs_ = -1;           // the search ends here whatever it is doing
-    bool timedByClock_ = false;    // a game clock (not a fixed time per move) set the limits
-    Clock::time_point start_;      // of the search
-    Clock::time_point clockStart_; // of the time the clock counts (ponderhit moves it)
-    double cpuStart_ = 0;
-    double lastIterationEnd_ = 0; // ms since clockStart_
-    double lastIterationMs_ = 0;
-    int iterationsDone_ = 0;
-    int pollCount_ = 0;
-    long long nodeBase_ = 0; // nodes moved out of the player's int counter
-    MoveWord bestLine_[ComputerPlayer::MaxPly];
-    int bestLength_ = 0;
-    std::string pendingLine_; // reused buffer for the command looked at during the search
+    bool searching = false;
+    bool infinite = false;  // answers only after stop (or ponderhit when pondering)
+    bool pondering = false; // the clock does not run until ponderhit
+    bool stopRequested = false;
+    bool quitRequested = false;
+    bool inputBlocked = false; // a command waits that only the end of the search handles
+    long long nodeLimit = 0;
+    bool depthLimited = false;    // go depth N: the search ends by itself
+    double softMs = -1;           // no new iteration once this is spent, -1 = no clock
+    double hardMs = -1;           // the search ends here whatever it is doing
+    bool timedByClock = false;    // a game clock (not a fixed time per move) set the limits
+    Clock::time_point start;      // of the search
+    Clock::time_point clockStart; // of the time the clock counts (ponderhit moves it)
+    double cpuStart = 0;
+    double lastIterationEnd = 0; // ms since clockStart
+    double lastIterationMs = 0;
+    int iterationsDone = 0;
+    int pollCount = 0;
+    long long nodeBase = 0; // nodes moved out of the player's int counter
+    MoveWord bestLine[ComputerPlayer::MaxPly];
+    int bestLength = 0;
+    std::string pendingLine; // reused buffer for the command looked at during the search
 };
