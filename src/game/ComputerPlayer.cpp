@@ -117,24 +117,35 @@ int ComputerPlayer::search(int alpha, int beta, int depth) {
     if (followPv) sortPv();
 
     bool legal = false;
+    const int best = searchMoves(alpha, beta, depth, false, legal);
+    if (legal) return best;
+    return inCheck ? ply - Infinity : 0;
+}
+
+// Plays this ply's moves in order and searches each reply: the main search one ply less deep
+// (a move that raises alpha earns a history bonus of that depth), or the capture search. Returns
+// beta at a cut-off, else the best score above alpha (alpha when none was); `legal` tells
+// whether the referee accepted any move.
+int ComputerPlayer::searchMoves(int alpha, int beta, int depth, bool capturesOnly, bool& legal) {
+    Game& g = *game;
     for (int i = firstMove[ply]; i < lastMove[ply]; ++i) {
         pickMove(i);
         const MoveWord move = moveStack[i].move;
         if (!g.makeMove(move)) continue;
         ++ply;
-        const int score = -search(-beta, -alpha, depth - 1);
+        const int score =
+            capturesOnly ? -quiesce(-beta, -alpha) : -search(-beta, -alpha, depth - 1);
         g.unmakeMove();
         --ply;
         legal = true;
         if (score > alpha) {
-            historyScores[historyIndex(move)] += depth;
+            if (!capturesOnly) historyScores[historyIndex(move)] += depth;
             if (score >= beta) return beta;
             alpha = score;
             extendPv(move);
         }
     }
-    if (legal) return alpha;
-    return inCheck ? ply - Infinity : 0;
+    return alpha;
 }
 
 // The best line from this ply: the move, then the line found below it.
@@ -170,21 +181,7 @@ int ComputerPlayer::quiesce(int alpha, int beta) {
     if (followPv) sortPv();
 
     bool legal = false;
-    for (int i = firstMove[ply]; i < lastMove[ply]; ++i) {
-        pickMove(i);
-        const MoveWord move = moveStack[i].move;
-        if (!g.makeMove(move)) continue;
-        ++ply;
-        const int score = -quiesce(-beta, -alpha);
-        g.unmakeMove();
-        --ply;
-        legal = true;
-        if (score > alpha) {
-            if (score >= beta) return beta;
-            alpha = score;
-            extendPv(move);
-        }
-    }
+    alpha = searchMoves(alpha, beta, 0, true, legal);
     if (inCheck && !legal) return ply - Infinity;
     return alpha;
 }

@@ -44,6 +44,7 @@ class ComputerPlayer : public Player {
 
     int search(int alpha, int beta, int depth);
     int quiesce(int alpha, int beta);
+    int searchMoves(int alpha, int beta, int depth, bool capturesOnly, bool& legal);
     void collectMoves();
     void collectCaptures();
     void pickMove(int index);

@@ -90,6 +90,44 @@ bool writeInPlace(const char* path, const char* data, size_t size) {
     return error == 0;
 }
 
+// "<name>.XXXXXX" in the folder of `target`, so that the rename stays on one file system; of a
+// long name only the start, so that the temporary name fits where the name itself does.
+bool tempNameBeside(const char* target, char (&temp)[PATH_MAX]) {
+    const size_t folder = folderLength(target);
+    const int nameLength = int(std::min<size_t>(std::strlen(target + folder), MaxTempNameStart));
+    if (std::snprintf(temp, sizeof temp, "%.*s%.*s.XXXXXX", int(folder), target, nameLength,
+                      target + folder) >= int(sizeof temp)) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    return true;
+}
+
+// Gives the new file the old one's owner, group and mode, or a new file's mode.
+int takeOverAttributes(int fd, bool exists, const struct stat& old) {
+    if (!exists) return ::fchmod(fd, newFileMode()) != 0 ? errno : 0;
+    // Owner and group first: changing them may clear the set-id bits of the mode.
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, uid_t(-1), old.st_gid);
+    return ::fchmod(fd, old.st_mode & 07777) != 0 ? errno : 0;
+}
+
+// Makes a rename in the folder of `target` last through a power cut.
+void syncFolderOf(const char* target) {
+    const size_t folder = folderLength(target);
+    char folderPath[PATH_MAX];
+    if (folder == 0) {
+        std::strcpy(folderPath, ".");
+    } else {
+        std::memcpy(folderPath, target, folder);
+        folderPath[folder] = '\0';
+    }
+    const int dirFd = ::open(folderPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        (void)::fsync(dirFd);
+        ::close(dirFd);
+    }
+}
+
 } // namespace
 
 bool replaceFileContents(const char* path, const char* data, size_t size) {
@@ -109,30 +147,13 @@ bool replaceFileContents(const char* path, const char* data, size_t size) {
         if (old.st_nlink > 1) return writeInPlace(target, data, size);
     }
 
-    // "<name>.XXXXXX" in the same folder, so that the rename stays on one file system; of a
-    // long name only the start, so that the temporary name fits where the name itself does.
     char temp[PATH_MAX];
-    const size_t folder = folderLength(target);
-    const int nameLength = int(std::min<size_t>(std::strlen(target + folder), MaxTempNameStart));
-    if (std::snprintf(temp, sizeof temp, "%.*s%.*s.XXXXXX", int(folder), target, nameLength,
-                      target + folder) >= int(sizeof temp)) {
-        errno = ENAMETOOLONG;
-        return false;
-    }
+    if (!tempNameBeside(target, temp)) return false;
     const int fd = ::mkostemp(temp, O_CLOEXEC);
     if (fd < 0) return false;
     int error = 0;
     if (!writeAll(fd, data, size)) error = errno;
-    if (!error) {
-        if (exists) {
-            // Owner and group first: changing them may clear the set-id bits of the mode.
-            if (::fchown(fd, old.st_uid, old.st_gid) != 0)
-                (void)::fchown(fd, uid_t(-1), old.st_gid);
-            if (::fchmod(fd, old.st_mode & 07777) != 0) error = errno;
-        } else if (::fchmod(fd, newFileMode()) != 0) {
-            error = errno;
-        }
-    }
+    if (!error) error = takeOverAttributes(fd, exists, old);
     if (!error && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && !error) error = errno;
     if (!error && ::rename(temp, target) != 0) error = errno;
@@ -141,18 +162,6 @@ bool replaceFileContents(const char* path, const char* data, size_t size) {
         errno = error;
         return false;
     }
-    // Make the rename itself last through a power cut.
-    char folderPath[PATH_MAX];
-    if (folder == 0) {
-        std::strcpy(folderPath, ".");
-    } else {
-        std::memcpy(folderPath, target, folder);
-        folderPath[folder] = '\0';
-    }
-    const int dirFd = ::open(folderPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        (void)::fsync(dirFd);
-        ::close(dirFd);
-    }
+    syncFolderOf(target);
     return true;
 }

@@ -407,8 +407,31 @@ void UciEngine::commandDisplay() {
     printf("Fen: %s\n", positionToFen(g).c_str());
 }
 
+namespace {
+
+// The words of `go` that stand alone; true when `w` was one of them.
+bool goFlag(const std::string& w, UciEngine::Limits& limits) {
+    if (w == "infinite")
+        limits.infinite = true;
+    else if (w == "ponder")
+        limits.ponder = true;
+    else if (w != "draw") // UCCI: the opponent offers a draw; the engine plays on
+        return false;
+    return true;
+}
+
+// The words of `go` that take a value.
+bool goTakesValue(const std::string& w) {
+    static const char* const Valued[] = {
+        "depth", "nodes",     "movetime", "wtime",        "btime",        "winc", "binc",
+        "time",  "increment", "opptime",  "oppincrement", "oppmovestogo", "mate", "movestogo"};
+    return std::find_if(std::begin(Valued), std::end(Valued),
+                        [&w](const char* k) { return w == k; }) != std::end(Valued);
+}
+
+} // namespace
+
 bool UciEngine::parseGo(const std::vector<std::string>& words, Limits& limits) {
-    const int us = game->sideToMove, them = us ^ 1;
     bool searchMoves = false;
     MoveWord allowed[ComputerPlayer::MaxBannedMoves];
     int allowedCount = 0;
@@ -419,89 +442,73 @@ bool UciEngine::parseGo(const std::vector<std::string>& words, Limits& limits) {
             if (allowedCount < ComputerPlayer::MaxBannedMoves) allowed[allowedCount++] = move;
             continue;
         }
-        searchMoves = false;
-        if (w == "infinite") {
-            limits.infinite = true;
-            continue;
-        }
-        if (w == "ponder") {
-            limits.ponder = true;
-            continue;
-        }
-        if (w == "draw") continue; // UCCI: the opponent offers a draw; the engine plays on
-        if (w == "searchmoves") {
-            searchMoves = true;
-            continue;
-        }
-        static const char* const Valued[] = {
-            "depth", "nodes",     "movetime", "wtime",        "btime",        "winc", "binc",
-            "time",  "increment", "opptime",  "oppincrement", "oppmovestogo", "mate", "movestogo"};
-        if (std::find_if(std::begin(Valued), std::end(Valued),
-                         [&w](const char* k) { return w == k; }) == std::end(Valued)) {
+        searchMoves = w == "searchmoves";
+        if (searchMoves || goFlag(w, limits)) continue;
+        if (!goTakesValue(w)) {
             printf("info string go: unknown word '%s'\n", w.c_str());
-            continue;
-        }
-        // Every other word takes a value.
-        if (i + 1 >= words.size()) {
+        } else if (i + 1 >= words.size()) {
             printf("info string go: '%s' without a value\n", w.c_str());
-            continue;
+        } else if (w == "depth") {
+            goDepth(words[++i], limits);
+        } else {
+            goValue(w, words[i + 1], limits);
+            ++i;
         }
-        const std::string& v = words[++i];
-        if (w == "depth") {
-            if (v == "infinite") {
-                limits.infinite = true;
-                continue;
-            }
-            long long d = 0;
-            if (!parseLong(v, d)) {
-                printf("info string go depth: '%s' is not a number\n", v.c_str());
-            } else if (d < 1) {
-                printf("info string go depth %s is searched as depth 1\n", v.c_str());
-                limits.depth = 1;
-            } else if (d > MaxSearchDepth) {
-                printf("info string go depth %s is searched as depth %d, the deepest\n", v.c_str(),
-                       MaxSearchDepth);
-                limits.depth = MaxSearchDepth;
-            } else {
-                limits.depth = int(d);
-            }
-            continue;
-        }
-        long long n = 0;
-        if (!parseLong(v, n)) {
-            printf("info string go %s: '%s' is not a number\n", w.c_str(), v.c_str());
-            continue;
-        }
-        const long long t = std::max(0LL, n);
-        if (w == "nodes")
-            limits.nodes = std::max(1LL, n);
-        else if (w == "movetime")
-            limits.moveTime = t;
-        else if (w == "wtime")
-            limits.time[Red] = t;
-        else if (w == "btime")
-            limits.time[Blue] = t;
-        else if (w == "winc")
-            limits.increment[Red] = t;
-        else if (w == "binc")
-            limits.increment[Blue] = t;
-        else if (w == "time")
-            limits.time[us] = t;
-        else if (w == "increment")
-            limits.increment[us] = t;
-        else if (w == "opptime")
-            limits.time[them] = t;
-        else if (w == "oppincrement")
-            limits.increment[them] = t;
-        else if (w == "movestogo")
-            limits.movesToGo = int(std::min(n, 1000LL));
-        // oppmovestogo and mate: nothing the search can use.
     }
     if (allowedCount == 0) return false;
-    // searchmoves: every other move of the side to move is banned for this search.
+    banAllMovesBut(allowed, allowedCount);
+    return true;
+}
+
+void UciEngine::goDepth(const std::string& v, Limits& limits) {
+    long long d = 0;
+    if (v == "infinite") {
+        limits.infinite = true;
+    } else if (!parseLong(v, d)) {
+        printf("info string go depth: '%s' is not a number\n", v.c_str());
+    } else if (d < 1) {
+        printf("info string go depth %s is searched as depth 1\n", v.c_str());
+        limits.depth = 1;
+    } else if (d > MaxSearchDepth) {
+        printf("info string go depth %s is searched as depth %d, the deepest\n", v.c_str(),
+               MaxSearchDepth);
+        limits.depth = MaxSearchDepth;
+    } else {
+        limits.depth = int(d);
+    }
+}
+
+// A limit with a number: the clocks of UCI by colour, those of UCCI by the side to move.
+void UciEngine::goValue(const std::string& w, const std::string& v, Limits& limits) {
+    const int us = game->sideToMove, them = us ^ 1;
+    long long n = 0;
+    if (!parseLong(v, n)) {
+        printf("info string go %s: '%s' is not a number\n", w.c_str(), v.c_str());
+        return;
+    }
+    const long long t = std::max(0LL, n);
+    if (w == "nodes")
+        limits.nodes = std::max(1LL, n);
+    else if (w == "movetime")
+        limits.moveTime = t;
+    else if (w == "wtime" || w == "btime")
+        limits.time[w == "wtime" ? Red : Blue] = t;
+    else if (w == "winc" || w == "binc")
+        limits.increment[w == "winc" ? Red : Blue] = t;
+    else if (w == "time" || w == "opptime")
+        limits.time[w == "time" ? us : them] = t;
+    else if (w == "increment" || w == "oppincrement")
+        limits.increment[w == "increment" ? us : them] = t;
+    else if (w == "movestogo")
+        limits.movesToGo = int(std::min(n, 1000LL));
+    // oppmovestogo and mate: nothing the search can use.
+}
+
+// searchmoves: every other move of the side to move is banned for this search.
+void UciEngine::banAllMovesBut(const MoveWord* allowed, int allowedCount) {
     ComputerPlayer& s = *searcher;
     s.bannedCount = 0;
-    for (Piece* p : game->pieces[us]) {
+    for (Piece* p : game->pieces[game->sideToMove]) {
         if (!p->alive) continue;
         p->generateMoves();
         for (int k = 0; k < p->moveCount; ++k) {
@@ -511,7 +518,6 @@ bool UciEngine::parseGo(const std::vector<std::string>& words, Limits& limits) {
                 s.bannedMoves[s.bannedCount++] = m;
         }
     }
-    return true;
 }
 
 // The clock: a share of the remaining time per move (the moves to the next control, or an

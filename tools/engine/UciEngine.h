@@ -99,6 +99,9 @@ class UciEngine : public GameListener {
     void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     bool parseGo(const std::vector<std::string>& words, Limits& limits);
+    void goDepth(const std::string& value, Limits& limits);
+    void goValue(const std::string& word, const std::string& value, Limits& limits);
+    void banAllMovesBut(const MoveWord* allowed, int allowedCount);
     void planTime(const Limits& limits);
     SearchResult search(const Limits& limits, bool withInfo);
     // One finished iteration: its info line, its best line kept, the time checked.
