@@ -35,9 +35,6 @@ const GLfloat SceneLight[4] = {1, 0, 1, 1};
 const GLfloat ReflectionLight[4] = {1, 0, -1, 1};
 const GLfloat OverlayLight[4] = {500, 250, 1000, 0};
 
-// The board's front material; its alpha is set before every use.
-GLfloat boardMaterial[4] = {1, 1, 1, 1};
-
 } // namespace
 
 void ChessApp::reshape(int width, int height) {
@@ -145,8 +142,8 @@ void ChessApp::drawReflection() {
 }
 
 void ChessApp::drawBoard(float alpha) {
-    boardMaterial[3] = alpha;
-    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, boardMaterial);
+    const GLfloat material[4] = {1, 1, 1, alpha};
+    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, material);
     boardModel->draw();
 }
 

@@ -83,7 +83,6 @@ void InfoPanel::draw() {
 
     drawShadedBox(panelX, panelY, panelX + PanelWidth, panelY - PanelHeight);
 
-    setFont(GLUT_BITMAP_HELVETICA_10);
     glColor3f(0.8f, 0.8f, 0.8f);
     const Game* game = app->game;
     int total = game->historyCount;
@@ -91,7 +90,7 @@ void InfoPanel::draw() {
     listedMoves(total, first, count);
     char text[32];
     std::snprintf(text, sizeof text, "Total: %3d", total);
-    drawText(panelX + 65, panelY - 15, text);
+    drawText(GLUT_BITMAP_HELVETICA_10, panelX + 65, panelY - 15, text);
 
     for (int i = 0; i < count; ++i) {
         int side = i % 2;

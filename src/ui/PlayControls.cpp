@@ -37,8 +37,7 @@ ControlButton::~ControlButton() {}
 
 void ControlButton::setLabel(const char* text) {
     std::snprintf(label, sizeof label, "%s", text);
-    setFont(GLUT_BITMAP_HELVETICA_10);
-    labelWidth = textWidth(label);
+    labelWidth = textWidth(GLUT_BITMAP_HELVETICA_10, label);
 }
 
 bool ControlButton::contains(int px, int py) const {
@@ -71,8 +70,7 @@ void ControlButton::drawButton(const float colour[4], GLuint list, float tx, flo
         glColor3f(1, 1, 1);
     else
         glColor3f(0.8f, 0.8f, 0.8f);
-    setFont(GLUT_BITMAP_HELVETICA_10);
-    drawText(x + (Width - labelWidth) / 2, y - 45, label);
+    drawText(GLUT_BITMAP_HELVETICA_10, x + (Width - labelWidth) / 2, y - 45, label);
 }
 
 PlayPauseButton::PlayPauseButton() : ControlButton(0, ""), showsPlay(false) {
