@@ -13,12 +13,14 @@
 #include "render/Texture.h"
 #include "render/TgaImage.h"
 #include "render/TitleSequence.h"
+#include "rules/Board.h"
 #include "rules/Game.h"
 #include "ui/MenuTree.h"
 #include "ui/PlayControls.h"
 #include "ui/StatusLine.h"
 
 #include <GL/freeglut.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +33,19 @@ constexpr long long PumpIntervalNanos = 5'000'000;
 constexpr int PumpClockEvery = 16;
 // How often the status line may repaint during a search.
 constexpr long long FlashIntervalNanos = 40'000'000;
+
+// The shortest time between two frames: 60 frames a second, and 20 while the computer
+// searches (each frame there is time the search loses).
+constexpr long long FrameIntervalNanos = 1'000'000'000 / 60;
+constexpr long long SearchFrameIntervalNanos = 1'000'000'000 / 20;
+// When only the turn marker moves, its frames may take at most this share of the time:
+// 1 / 6 of it while the game waits for a human, 1 / 25 during a search. On a fast renderer
+// that still means 60 frames a second; on a software renderer it means fewer frames, the
+// marker keeping its speed since it turns by time.
+constexpr long long MarkerFrameCostShare = 6;
+constexpr long long SearchMarkerFrameCostShare = 25;
+// An animation never jumps by more than this after a pause in the frames.
+constexpr long long LongestAnimationStepNanos = 100'000'000;
 
 long long steadyNanos() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -89,7 +104,8 @@ ChessApp::ChessApp(Settings* settings_)
     }
 
     targetMarker = new TargetMarker();
-    turnMarker = new TurnMarker(game);
+    turnMarker = new TurnMarker();
+    searchStartPosition = new Board();
     picker = new Picker(this);
     titleScreen = new TitleSequence(this);
     statusLine = new StatusLine();
@@ -119,6 +135,7 @@ ChessApp::~ChessApp() {
     delete titleScreen;
     delete targetMarker;
     delete turnMarker;
+    delete searchStartPosition;
     delete game;
 }
 
@@ -131,6 +148,11 @@ void ChessApp::quit() {
 void ChessApp::idle() {
     const bool computerTurn = !game->paused && !game->gameOver &&
                               game->players[game->sideToMove]->kind == Player::ComputerKind;
+    if (computerTurn) {
+        // What the window shows from now until the search returns.
+        searchStartPosition->copyPositionFrom(*game);
+        lastFlashTime = 0;
+    }
     searching = computerTurn;
     game->takeTurn();
     searching = false;
@@ -140,34 +162,94 @@ void ChessApp::idle() {
         pendingCommand = DeferredCommand::None;
         executeBoardCommand(command);
     }
-    // A piece picked up during the search had its targets made on a trial position.
+    // A piece picked up during the search had its targets made on another board.
     if (computerTurn && state == Picking && !picker->refreshHeldPiece()) state = Normal;
-    if (frameDeferred) {
-        frameDeferred = false;
-        postRedisplay();
-    }
     // Nothing will ever take a move chosen for a game that has ended meanwhile.
     if (state == MoveChosen && game->gameOver) dropChosenMove();
+}
 
-    switch (state) {
-    case Normal:
-        menu->tick();
-        infoPanel->tick();
-        postRedisplay();
-        break;
-    case TitleScreen:
-        if (!titleScreen->advance()) state = Normal;
-        postRedisplay();
-        break;
-    case Picking:
-        postRedisplay();
-        break;
-    case MoveChosen:
-        break;
+// ---- Frame pacing ----
+
+Board& ChessApp::shownBoard() {
+    return searching ? *searchStartPosition : *game;
+}
+
+void ChessApp::requestFrame() {
+    frameWanted = true;
+    scheduleFrame();
+}
+
+bool ChessApp::gameHasWork() const {
+    if (pendingCommand != DeferredCommand::None) return true;
+    if (state == MoveChosen && game->gameOver) return true;
+    if (game->paused || game->gameOver) return false;
+    if (game->players[game->sideToMove]->kind == Player::ComputerKind) return true;
+    // A human's turn: the game asks once who is to move, then waits for a confirmed move.
+    return state == MoveChosen || humanSide != game->sideToMove;
+}
+
+bool ChessApp::animating() const {
+    if (state == TitleScreen || camera->moving()) return true;
+    if (menu->spinning() || infoPanel->spinning() || playControls->hoverIndex != -1) return true;
+    const Piece* held = picker->heldPiece();
+    return held && held->hoveredMove != -1;
+}
+
+bool ChessApp::turnMarkerTurns() const {
+    return !game->paused && !game->gameOver;
+}
+
+void ChessApp::stepAnimations(long long now) {
+    const long long elapsed =
+        lastAnimationTime == 0 ? 0 : std::min(now - lastAnimationTime, LongestAnimationStepNanos);
+    lastAnimationTime = now;
+    if (state == TitleScreen && !titleScreen->advance()) state = Normal;
+    camera->step();
+    menu->tick();
+    infoPanel->tick();
+    playControls->tick();
+    const Piece* held = picker->heldPiece();
+    if (held && held->hoveredMove != -1) targetMarker->spin();
+    if (turnMarkerTurns()) turnMarker->turn(double(elapsed) * 1e-9);
+}
+
+void ChessApp::scheduleFrame() {
+    const bool moving = frameWanted || animating();
+    if (!moving && !turnMarkerTurns()) return; // nothing changes: no timer, the loop sleeps
+    long long interval = searching ? SearchFrameIntervalNanos : FrameIntervalNanos;
+    if (!moving)
+        interval = std::max(interval, displayTime * (searching ? SearchMarkerFrameCostShare
+                                                               : MarkerFrameCostShare));
+    const long long now = steadyNanos();
+    const long long due = std::max(now, lastFrameTime + interval);
+    // A timer already running that comes in time will do.
+    if (frameTimerDue != 0 && frameTimerDue <= due + 1'000'000) return;
+    frameTimerDue = due;
+    ++frameTimerGeneration;
+    startTimer(unsigned((due - now + 999'999) / 1'000'000), frameTimerGeneration);
+}
+
+void ChessApp::timer(int value) {
+    if (value != frameTimerGeneration) return; // replaced by a sooner one
+    frameTimerDue = 0;
+    if (!frameWanted && !animating() && !turnMarkerTurns()) return;
+    const long long now = steadyNanos();
+    lastFrameTime = now;
+    stepAnimations(now);
+    postRedisplay();
+}
+
+void ChessApp::afterEvent() {
+    const bool work = gameHasWork();
+    if (work != idleEnabled) {
+        idleEnabled = work;
+        setIdleEnabled(work);
     }
+    scheduleFrame();
 }
 
 void ChessApp::mouse(int button, int buttonState, int x, int y) {
+    if (dialogOpen) return; // the dialog has the user's attention until it closes
     switch (state) {
     case TitleScreen:
         titleScreen->skip();
@@ -179,7 +261,7 @@ void ChessApp::mouse(int button, int buttonState, int x, int y) {
         if (menu->click(button, GLUT_DOWN, x, overlayY) ||
             playControls->click(button, GLUT_DOWN, x, overlayY) ||
             infoPanel->click(button, GLUT_DOWN, x, overlayY)) {
-            postRedisplay();
+            requestFrame();
             return;
         }
         if (humanSide == -1 || game->gameOver || game->paused) return;
@@ -199,7 +281,7 @@ void ChessApp::mouse(int button, int buttonState, int x, int y) {
 }
 
 void ChessApp::motion(int x, int y) {
-    if (state == Picking) picker->drag(x, y);
+    if (state == Picking && !dialogOpen) picker->drag(x, y);
 }
 
 void ChessApp::passiveMotion(int x, int y) {
@@ -207,13 +289,14 @@ void ChessApp::passiveMotion(int x, int y) {
         const int overlayY = windowHeight - y;
         if (menu->hover(x, overlayY) || playControls->hover(x, overlayY) ||
             infoPanel->hover(x, overlayY))
-            postRedisplay();
-    } else if (state == Picking) {
+            requestFrame();
+    } else if (state == Picking && !dialogOpen) {
         picker->hover(x, y);
     }
 }
 
 void ChessApp::keyboard(unsigned char key, int, int) {
+    if (dialogOpen) return;
     if (key == 'Q' || key == 'q') quit(); // without saving the settings
 }
 
@@ -251,7 +334,7 @@ bool ChessApp::performMove(int side, int pieceIndex, int toFile, int toRank) {
 void ChessApp::dropChosenMove() {
     selectedIndex = -1;
     state = Normal;
-    postRedisplay();
+    requestFrame();
 }
 
 // ---- The game's listener ----
@@ -271,7 +354,7 @@ bool ChessApp::humanMove(int side) {
         return false;
     }
     if (performMove(side, picker->heldIndex, picker->targetFile, picker->targetRank)) {
-        postRedisplay();
+        requestFrame();
         state = Normal;
         return true;
     }
@@ -287,7 +370,7 @@ bool ChessApp::computerMove(int side, int pieceIndex, int toFile, int toRank) {
     // The search is over and the board holds the real position again: frames may be drawn.
     searching = false;
     performMove(side, pieceIndex, toFile, toRank);
-    postRedisplay();
+    requestFrame();
     return true;
 }
 
@@ -301,13 +384,14 @@ void ChessApp::syncModels() {
             model->visible = piece->alive;
         }
     }
+    requestFrame();
 }
 
 void ChessApp::announceWinner(int side) {
     char text[StatusLine::TextSize];
     std::snprintf(text, sizeof text, "Winner is %s", side == Red ? "red" : "blue");
     statusLine->setText(text);
-    postRedisplay();
+    requestFrame();
 }
 
 void ChessApp::showMessage(const char* text) {
@@ -321,6 +405,8 @@ void ChessApp::showMessage(const char* text) {
         const long long now = steadyNanos();
         if (now - lastFlashTime < FlashIntervalNanos) return;
         lastFlashTime = now;
+    } else {
+        frameWanted = true; // the next frame shows it too, should the strip not be enough
     }
     beginOverlay();
     statusLine->flash();
@@ -366,13 +452,18 @@ void ChessApp::executeBoardCommand(DeferredCommand command) {
         game->newGame();
         break;
     case DeferredCommand::Open:
-        menu->openGame();
-        break;
     case DeferredCommand::Save:
-        menu->saveGame();
-        break;
     case DeferredCommand::SaveAs:
-        menu->saveGameAs();
+        // The window keeps handling its events while the dialog runs; clicks and keys wait.
+        dialogOpen = true;
+        if (command == DeferredCommand::Open)
+            menu->openGame();
+        else if (command == DeferredCommand::Save)
+            menu->saveGame();
+        else
+            menu->saveGameAs();
+        dialogOpen = false;
+        requestFrame();
         break;
     case DeferredCommand::Back:
     case DeferredCommand::Forward:

@@ -2,6 +2,8 @@
 // where zenity is missing), offering "*.qdr" files under the label "Quendar save file".
 #pragma once
 
+#include "platform/Process.h"
+
 #include <cstddef>
 
 enum class DialogResult {
@@ -12,13 +14,14 @@ enum class DialogResult {
     TooLong      // the chosen path does not fit the caller's buffer
 };
 
-// The open-file chooser: a path of an existing file.
-DialogResult chooseFileToOpen(char* path, size_t size);
+// The open-file chooser: a path of an existing file. `whileWaiting` runs every few
+// milliseconds while the chooser is open.
+DialogResult chooseFileToOpen(char* path, size_t size, WhileWaiting whileWaiting = nullptr);
 
 // The save-file chooser. The chooser itself asks before overwriting the file the user picked;
 // a name without an extension gets ".qdr", and if a file of that name exists the user is
 // asked once more before it is replaced.
-DialogResult chooseFileToSave(char* path, size_t size);
+DialogResult chooseFileToSave(char* path, size_t size, WhileWaiting whileWaiting = nullptr);
 
 // True when the last part of `path` has an extension ("game.qdr", not "game" or ".hidden").
 bool hasExtension(const char* path);

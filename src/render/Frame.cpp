@@ -15,8 +15,15 @@
 #include "ui/StatusLine.h"
 
 #include <GL/glu.h>
+#include <chrono>
 
 namespace {
+
+long long steadyNanos() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 constexpr double FieldOfView = 40.0;
 constexpr double NearPlane = 0.1;
@@ -38,6 +45,7 @@ const GLfloat OverlayLight[4] = {500, 250, 1000, 0};
 } // namespace
 
 void ChessApp::reshape(int width, int height) {
+    frameWanted = true;
     windowWidth = width;
     windowHeight = height;
     glViewport(0, 0, width, height);
@@ -56,12 +64,13 @@ void ChessApp::reshape(int width, int height) {
 }
 
 void ChessApp::display() {
-    // The board holds the search's trial moves while the computer thinks: no scene then.
-    // The frame follows as soon as the search has returned.
-    if (searching) {
-        frameDeferred = true;
-        return;
-    }
+    // While the computer thinks, the game's board holds the search's trial moves; the frame
+    // shows the position the search started from (the piece models still stand there).
+    const long long started = steadyNanos();
+    frameWanted = false;
+    const Board& shown = shownBoard();
+    turnMarker->side = shown.sideToMove;
+    playControls->sync();
 
     glClearColor(ClearColour[0], ClearColour[1], ClearColour[2], ClearColour[3]);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -93,8 +102,7 @@ void ChessApp::display() {
     }
 
     drawPieces(GL_RENDER, true);
-    if (humanSide != -1 && selectedIndex != -1)
-        targetMarker->drawTargets(*game, *game->pieces[humanSide][selectedIndex]);
+    if (const Piece* held = picker->heldPiece()) targetMarker->drawTargets(*held->board, *held);
     turnMarker->draw();
 
     glDisable(GL_LIGHTING);
@@ -109,6 +117,10 @@ void ChessApp::display() {
     }
     endOverlay();
     swapBuffers();
+    // A running mean of the last frames' cost, which sets how often the turn marker may ask
+    // for a frame.
+    const long long took = steadyNanos() - started;
+    displayTime = displayTime == 0 ? took : (displayTime * 7 + took) / 8;
 }
 
 void ChessApp::applyPerspective() {

@@ -84,7 +84,9 @@ void InfoPanel::draw() {
     drawShadedBox(panelX, panelY, panelX + PanelWidth, panelY - PanelHeight);
 
     glColor3f(0.8f, 0.8f, 0.8f);
-    const Game* game = app->game;
+    // During a search the game's record holds trial moves: the list shows the position
+    // the search started from.
+    const Board* game = &app->shownBoard();
     int total = game->historyCount;
     int first, count;
     listedMoves(total, first, count);

@@ -148,3 +148,13 @@ bool MenuItem::tick() {
     }
     return false;
 }
+
+bool MenuItem::spinning() const {
+    if (hovered) return true;
+    if (expanded) {
+        for (int i = 0; i < childCount; ++i) {
+            if (children[i]->spinning()) return true;
+        }
+    }
+    return false;
+}

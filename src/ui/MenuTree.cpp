@@ -174,7 +174,7 @@ void MenuTree::onCommand(MenuItem* item) {
         settings->fullScreen = !settings->fullScreen;
         if (settings->fullScreen) {
             enterFullScreen();
-            postRedisplay();
+            app->requestFrame();
         } else {
             glutReshapeWindow(WindowWidth, WindowHeight);
             glutPositionWindow(centredPosition(glutGet(GLUT_SCREEN_WIDTH), WindowWidth),
@@ -249,7 +249,7 @@ void MenuTree::refreshLabels() {
 
 void MenuTree::openGame() {
     char path[Game::FileNameSize];
-    DialogResult result = chooseFileToOpen(path, sizeof path);
+    DialogResult result = chooseFileToOpen(path, sizeof path, processWindowEvents);
     if (result == DialogResult::Confirmed)
         app->game->loadGame(path);
     else
@@ -270,7 +270,7 @@ void MenuTree::saveGame() {
 
 void MenuTree::saveGameAs() {
     char path[Game::FileNameSize];
-    DialogResult result = chooseFileToSave(path, sizeof path);
+    DialogResult result = chooseFileToSave(path, sizeof path, processWindowEvents);
     if (result == DialogResult::Confirmed)
         app->game->saveGame(path);
     else

@@ -45,11 +45,6 @@ bool ControlButton::contains(int px, int py) const {
 }
 
 void ControlButton::drawButton(const float colour[4], GLuint list, float tx, float ty, float tz) {
-    if (hovered)
-        spin += 10;
-    else
-        spin = 0;
-
     drawShadedBox(x, y, x + Width, y - Height);
 
     glShadeModel(GL_FLAT);
@@ -143,10 +138,18 @@ void PlayControls::layout(int x, int y) {
     }
 }
 
+void PlayControls::sync() {
+    auto* playPause = static_cast<PlayPauseButton*>(buttons[0]);
+    if (playPause->showsPlay != app->game->paused) playPause->setPaused(app->game->paused);
+}
+
+void PlayControls::tick() {
+    for (ControlButton* b : buttons) b->spin = b->hovered ? b->spin + 10 : 0;
+}
+
 void PlayControls::draw() {
     const float light[4] = {0, 500, 1000, 0};
     glLightfv(GL_LIGHT0, GL_POSITION, light);
-    static_cast<PlayPauseButton*>(buttons[0])->setPaused(app->game->paused);
     for (ControlButton* b : buttons) b->draw();
 }
 
