@@ -45,7 +45,7 @@ constexpr long long SearchFrameIntervalNanos = 1'000'000'000 / 20;
 constexpr long long MarkerFrameCostShare = 6;
 constexpr long long SearchMarkerFrameCostShare = 25;
 // An animation never jumps by more than this after a pause in the frames.
-constexpr long long LongestAnimationStepNanos = 100'000'000;
+constexpr long long LongestAnimationStepNanos = 500'000'000;
 
 long long steadyNanos() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
