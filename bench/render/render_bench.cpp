@@ -24,12 +24,14 @@
 #include "ui/PlayControls.h"
 
 #include <GL/freeglut.h>
+#include <GL/glx.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/select.h>
 #include <time.h>
 #include <unistd.h>
 #include <vector>
@@ -117,40 +119,53 @@ class BenchApp : public ChessApp {
     }
 };
 
-BenchApp* gApp = nullptr;
-
-void leaveLoop(int) {
-    glutLeaveMainLoop();
-}
-
-// The camera swings between the two normal views, a new move as soon as one ends.
-bool gSwinging = false;
-int gSwingView = NormalRed;
-void swingCamera(int) {
-    if (!gSwinging) return;
-    if (!gApp->camera->moving()) {
-        gSwingView = gSwingView == NormalRed ? NormalBlue : NormalRed;
-        gApp->camera->setView(gSwingView);
-        gApp->afterEvent();
-    }
-    glutTimerFunc(10, swingCamera, 0);
-}
-
 struct LoopFigures {
     double cpuPerSecond; // processor seconds per second, all threads
     double framesPerSecond;
 };
 
-// Runs the game's own event loop for `seconds` and reports what it cost.
-LoopFigures runLoop(double seconds) {
-    gApp->afterEvent();
-    const long long frames = gApp->frames;
+// Runs the game's event loop for `seconds` as glutMainLoop runs it (which cannot be left
+// and entered again): window events, then idle() while the game has work, else a sleep
+// until the next event or the frame timer. With `swing` the camera turns between the two
+// normal views, a new move as soon as one ends.
+LoopFigures runLoop(BenchApp* app, double seconds, bool swing) {
+    Display* display = glXGetCurrentDisplay();
+    int view = NormalRed;
+    app->afterEvent();
+    const long long frames = app->frames;
     const Clock::time_point wall = Clock::now();
+    const Clock::time_point end = wall + std::chrono::milliseconds(long(seconds * 1000));
     const double cpu = processSeconds();
-    glutTimerFunc(unsigned(seconds * 1000), leaveLoop, 0);
-    glutMainLoop();
+    while (Clock::now() < end) {
+        glutMainLoopEvent();
+        if (swing && !app->camera->moving()) {
+            view = view == NormalRed ? NormalBlue : NormalRed;
+            app->camera->setView(view);
+            app->afterEvent();
+        }
+        if (app->idleEnabled) {
+            app->idle();
+            app->afterEvent();
+            continue;
+        }
+        if (XPending(display)) continue;
+        long long wakeNanos =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(end.time_since_epoch()).count();
+        // GLUT counts its timers in whole milliseconds: wake just after it sees this one due.
+        if (app->frameTimerDue != 0)
+            wakeNanos = std::min(wakeNanos, app->frameTimerDue + 1'000'000);
+        const long long nowNanos =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+                .count();
+        const long long wait = std::max(0LL, wakeNanos - nowNanos);
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(ConnectionNumber(display), &readable);
+        timeval timeout = {time_t(wait / 1'000'000'000), suseconds_t(wait % 1'000'000'000 / 1000)};
+        select(ConnectionNumber(display) + 1, &readable, nullptr, nullptr, &timeout);
+    }
     const double elapsed = msSince(wall) / 1e3;
-    return {(processSeconds() - cpu) / elapsed, double(gApp->frames - frames) / elapsed};
+    return {(processSeconds() - cpu) / elapsed, double(app->frames - frames) / elapsed};
 }
 
 double median(std::vector<double> v) {
@@ -184,12 +199,10 @@ int main(int argc, char** argv) {
     char name[] = "";
     char* glutArgv[] = {name, nullptr};
     initGlut(1, glutArgv, GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL);
-    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
     createWindow("Tabbin's Chinese Chess (OpenGL Edition) v1.00", WindowWidth, WindowHeight,
                  centredPosition(glutGet(GLUT_SCREEN_WIDTH), WindowWidth),
                  centredPosition(glutGet(GLUT_SCREEN_HEIGHT), WindowHeight));
     BenchApp* app = new BenchApp(settings);
-    gApp = app;
     setCurrentWindow(app);
     while (!app->firstFrameDone) {
         glutMainLoopEvent();
@@ -321,48 +334,58 @@ int main(int argc, char** argv) {
         app->humanSide = Red;
         app->camera->jumpTo(cameraViews[NormalRed]);
         app->frameWanted = true;
-        gSwinging = idle.swing;
-        if (idle.swing) glutTimerFunc(10, swingCamera, 0);
-        const LoopFigures f = runLoop(loopSeconds);
-        gSwinging = false;
+        const LoopFigures f = runLoop(app, loopSeconds, idle.swing);
         std::printf("  %-26s %5.1f %% of one core, %5.1f frames per second\n", idle.name,
                     100 * f.cpuPerSecond, f.framesPerSecond);
     }
 
-    // 5. A level-8 search from the opening after Red's central cannon, stopped after the
-    //    same time with and without the window's frames.
+    // 5. A level-8 search from the opening after Red's central cannon, stopped after a
+    //    while, with and without the window's frames; the variants take turns in short runs
+    //    so that they share the machine's noise, and each one's quickest run counts.
     settings->maxDepth = 8;
     struct Timed {
         const char* name;
         bool pump, hover;
+        double bestRate = 0, frames = 0, flashes = 0, seconds = 0;
     } timed[] = {{"frames (turn marker)", true, false},
                  {"frames (pointer on a button)", true, true},
                  {"no pump, no frames", false, false}};
-    std::printf("level-8 search for %.0f s from the opening after Red's central cannon:\n",
-                loopSeconds);
-    for (const Timed& t : timed) {
-        game.newGame();
-        game.makeMove(MoveWord(1, 7, 4, 7));
-        app->syncModels();
-        app->humanSide = Red;
-        app->pumpOn = t.pump;
-        app->flashOn = true;
-        app->playControls->hover(t.hover ? WindowWidth - 110 : -1, t.hover ? 450 : -1);
-        app->searchStartPosition->copyPositionFrom(game);
-        app->searching = true;
-        app->searchDeadline = Clock::now() + std::chrono::milliseconds(long(loopSeconds * 1000));
-        const long long swaps = swapCount(), frames = app->frames;
-        const Clock::time_point wall = Clock::now();
-        game.computerPlayer->play();
-        const double elapsed = msSince(wall) / 1e3;
-        app->searching = false;
-        app->searchDeadline = {};
-        game.paused = false;
-        std::printf("  %-30s %8.0f nodes per second, %5.1f frames and %5.1f status repaints "
-                    "per second\n",
-                    t.name, game.computerPlayer->nodes / elapsed, (app->frames - frames) / elapsed,
-                    (swapCount() - swaps - (app->frames - frames)) / elapsed);
+    constexpr int TimedRounds = 5;
+    const double runSeconds = loopSeconds / TimedRounds;
+    for (int round = 0; round < TimedRounds; ++round) {
+        for (Timed& t : timed) {
+            game.newGame();
+            game.makeMove(MoveWord(1, 7, 4, 7));
+            app->syncModels();
+            app->humanSide = Red;
+            app->pumpOn = t.pump;
+            app->flashOn = true;
+            app->playControls->hover(t.hover ? WindowWidth - 110 : -1, t.hover ? 450 : -1);
+            app->searchStartPosition->copyPositionFrom(game);
+            app->searching = true;
+            app->searchDeadline = Clock::now() + std::chrono::milliseconds(long(runSeconds * 1000));
+            const long long swaps = swapCount(), frames = app->frames;
+            const Clock::time_point wall = Clock::now();
+            game.computerPlayer->play();
+            const double elapsed = msSince(wall) / 1e3;
+            app->searching = false;
+            app->searchDeadline = {};
+            game.paused = false;
+            t.bestRate = std::max(t.bestRate, game.computerPlayer->nodes / elapsed);
+            t.frames += double(app->frames - frames);
+            t.flashes += double(swapCount() - swaps - (app->frames - frames));
+            t.seconds += elapsed;
+        }
     }
+    std::printf("level-8 search from the opening after Red's central cannon, %d runs of %.1f s "
+                "per variant (quickest run):\n",
+                TimedRounds, runSeconds);
+    for (const Timed& t : timed)
+        std::printf("  %-30s %8.0f nodes per second (%+.1f %%), %5.1f frames and %5.1f status "
+                    "repaints per second\n",
+                    t.name, t.bestRate,
+                    100.0 * (t.bestRate - timed[2].bestRate) / timed[2].bestRate,
+                    t.frames / t.seconds, t.flashes / t.seconds);
     app->playControls->hover(-1, -1);
     std::exit(0);
 }

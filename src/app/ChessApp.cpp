@@ -38,10 +38,11 @@ constexpr long long FlashIntervalNanos = 40'000'000;
 // searches (each frame there is time the search loses).
 constexpr long long FrameIntervalNanos = 1'000'000'000 / 60;
 constexpr long long SearchFrameIntervalNanos = 1'000'000'000 / 20;
-// When only the turn marker moves, its frames may take at most this share of the time:
-// 1 / 6 of it while the game waits for a human, 1 / 25 during a search. On a fast renderer
-// that still means 60 frames a second; on a software renderer it means fewer frames, the
-// marker keeping its speed since it turns by time.
+// When only the turn marker moves, its frames may cost at most a share of the time: while
+// the game waits for a human, 1 / 6 of one core's processor time (all the renderer's
+// threads counted); during a search, 1 / 25 of the search's time. On a fast renderer that
+// still means 60 frames a second; on a software renderer it means fewer frames, the marker
+// keeping its speed since it turns by time.
 constexpr long long MarkerFrameCostShare = 6;
 constexpr long long SearchMarkerFrameCostShare = 25;
 // An animation never jumps by more than this after a pause in the frames.
@@ -218,8 +219,8 @@ void ChessApp::scheduleFrame() {
     if (!moving && !turnMarkerTurns()) return; // nothing changes: no timer, the loop sleeps
     long long interval = searching ? SearchFrameIntervalNanos : FrameIntervalNanos;
     if (!moving)
-        interval = std::max(interval, displayTime * (searching ? SearchMarkerFrameCostShare
-                                                               : MarkerFrameCostShare));
+        interval = std::max(interval, searching ? displayTime * SearchMarkerFrameCostShare
+                                                : displayProcessorTime * MarkerFrameCostShare);
     const long long now = steadyNanos();
     const long long due = std::max(now, lastFrameTime + interval);
     // A timer already running that comes in time will do.

@@ -63,12 +63,13 @@ class ChessApp : public GlutWindow, public GameListener {
 
     // Frame pacing (steady clock, nanoseconds). Frames are drawn from a timer, never more
     // often than frameInterval() allows, and only while something changes.
-    bool frameWanted = true;         // something changed that the window does not show yet
-    long long lastFrameTime = 0;     // when the last paced frame was asked for
-    long long lastAnimationTime = 0; // when the animations last took a step
-    long long displayTime = 0;       // how long display() takes, smoothed
-    long long frameTimerDue = 0;     // when the pending frame timer fires; 0 when none
-    int frameTimerGeneration = 0;    // a timer started before the latest one is stale
+    bool frameWanted = true;            // something changed that the window does not show yet
+    long long lastFrameTime = 0;        // when the last paced frame was asked for
+    long long lastAnimationTime = 0;    // when the animations last took a step
+    long long displayTime = 0;          // how long display() takes, smoothed
+    long long displayProcessorTime = 0; // the processor time it takes, all threads, smoothed
+    long long frameTimerDue = 0;        // when the pending frame timer fires; 0 when none
+    int frameTimerGeneration = 0;       // a timer started before the latest one is stale
     bool idleEnabled = true;
     // When pumpMessage last let the window system in, and when the status line was last
     // repainted during a search (steady clock, nanoseconds).

@@ -16,6 +16,7 @@
 
 #include <GL/glu.h>
 #include <chrono>
+#include <time.h>
 
 namespace {
 
@@ -23,6 +24,13 @@ long long steadyNanos() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// Processor time of the whole process: the software renderer draws on threads of its own.
+long long processorNanos() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1'000'000'000LL + t.tv_nsec;
 }
 
 constexpr double FieldOfView = 40.0;
@@ -67,6 +75,7 @@ void ChessApp::display() {
     // While the computer thinks, the game's board holds the search's trial moves; the frame
     // shows the position the search started from (the piece models still stand there).
     const long long started = steadyNanos();
+    const long long startedProcessor = processorNanos();
     frameWanted = false;
     const Board& shown = shownBoard();
     turnMarker->side = shown.sideToMove;
@@ -117,10 +126,13 @@ void ChessApp::display() {
     }
     endOverlay();
     swapBuffers();
-    // A running mean of the last frames' cost, which sets how often the turn marker may ask
+    // Running means of the last frames' cost, which set how often the turn marker may ask
     // for a frame.
-    const long long took = steadyNanos() - started;
-    displayTime = displayTime == 0 ? took : (displayTime * 7 + took) / 8;
+    auto smooth = [](long long mean, long long value) {
+        return mean == 0 ? value : (mean * 7 + value) / 8;
+    };
+    displayTime = smooth(displayTime, steadyNanos() - started);
+    displayProcessorTime = smooth(displayProcessorTime, processorNanos() - startedProcessor);
 }
 
 void ChessApp::applyPerspective() {
@@ -165,8 +177,7 @@ void ChessApp::drawPieces(GLenum renderMode, bool textured) {
             PieceModel* model = pieceModels[side][index];
             if (!model->visible) continue;
             if (renderMode == GL_SELECT) glLoadName(pieceName(side, index));
-            model->textured = textured;
-            model->draw();
+            model->draw(textured);
         }
     }
 }
