@@ -347,8 +347,8 @@ int main(int argc, char** argv) {
         const char* name;
         bool pump, hover;
         double bestRate = 0, frames = 0, flashes = 0, seconds = 0;
-    } timed[] = {{"frames (turn marker)", true, false},
-                 {"frames (pointer on a button)", true, true},
+    } timed[] = {{"as played", true, false},
+                 {"pointer on a button", true, true},
                  {"no pump, no frames", false, false}};
     constexpr int TimedRounds = 5;
     const double runSeconds = loopSeconds / TimedRounds;

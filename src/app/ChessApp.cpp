@@ -38,13 +38,11 @@ constexpr long long FlashIntervalNanos = 40'000'000;
 // searches (each frame there is time the search loses).
 constexpr long long FrameIntervalNanos = 1'000'000'000 / 60;
 constexpr long long SearchFrameIntervalNanos = 1'000'000'000 / 20;
-// When only the turn marker moves, its frames may cost at most a share of the time: while
-// the game waits for a human, 1 / 6 of one core's processor time (all the renderer's
-// threads counted); during a search, 1 / 25 of the search's time. On a fast renderer that
-// still means 60 frames a second; on a software renderer it means fewer frames, the marker
-// keeping its speed since it turns by time.
+// When only the turn marker moves, its frames may cost at most 1 / 6 of one core's processor
+// time (all the renderer's threads counted). On a fast renderer that still means 60 frames
+// a second; on a software renderer it means fewer frames, the marker keeping its speed
+// since it turns by time.
 constexpr long long MarkerFrameCostShare = 6;
-constexpr long long SearchMarkerFrameCostShare = 25;
 // An animation never jumps by more than this after a pause in the frames.
 constexpr long long LongestAnimationStepNanos = 500'000'000;
 
@@ -197,7 +195,9 @@ bool ChessApp::animating() const {
 }
 
 bool ChessApp::turnMarkerTurns() const {
-    return !game->paused && !game->gameOver;
+    // During a search the scene stands as the search found it, the marker too: a frame
+    // only when the user does something, so that the search keeps its speed.
+    return !searching && !game->paused && !game->gameOver;
 }
 
 void ChessApp::stepAnimations(long long now) {
@@ -218,9 +218,7 @@ void ChessApp::scheduleFrame() {
     const bool moving = frameWanted || animating();
     if (!moving && !turnMarkerTurns()) return; // nothing changes: no timer, the loop sleeps
     long long interval = searching ? SearchFrameIntervalNanos : FrameIntervalNanos;
-    if (!moving)
-        interval = std::max(interval, searching ? displayTime * SearchMarkerFrameCostShare
-                                                : displayProcessorTime * MarkerFrameCostShare);
+    if (!moving) interval = std::max(interval, displayProcessorTime * MarkerFrameCostShare);
     const long long now = steadyNanos();
     const long long due = std::max(now, lastFrameTime + interval);
     // A timer already running that comes in time will do.
