@@ -43,6 +43,10 @@ constexpr long long SearchFrameIntervalNanos = 1'000'000'000 / 20;
 // a second; on a software renderer it means fewer frames, the marker keeping its speed
 // since it turns by time.
 constexpr long long MarkerFrameCostShare = 6;
+// During a search an animation that runs on by itself (a hover spin, a camera move) may
+// take at most 1 / 8 of the search's time; a frame for something the user did (a click, a
+// resize) comes within one search frame interval all the same.
+constexpr long long SearchAnimationCostShare = 8;
 // An animation never jumps by more than this after a pause in the frames.
 constexpr long long LongestAnimationStepNanos = 500'000'000;
 
@@ -218,7 +222,10 @@ void ChessApp::scheduleFrame() {
     const bool moving = frameWanted || animating();
     if (!moving && !turnMarkerTurns()) return; // nothing changes: no timer, the loop sleeps
     long long interval = searching ? SearchFrameIntervalNanos : FrameIntervalNanos;
-    if (!moving) interval = std::max(interval, displayProcessorTime * MarkerFrameCostShare);
+    if (!moving)
+        interval = std::max(interval, displayProcessorTime * MarkerFrameCostShare);
+    else if (searching && !frameWanted)
+        interval = std::max(interval, displayTime * SearchAnimationCostShare);
     const long long now = steadyNanos();
     const long long due = std::max(now, lastFrameTime + interval);
     // A timer already running that comes in time will do.

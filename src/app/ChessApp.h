@@ -66,7 +66,8 @@ class ChessApp : public GlutWindow, public GameListener {
     bool frameWanted = true;            // something changed that the window does not show yet
     long long lastFrameTime = 0;        // when the last paced frame was asked for
     long long lastAnimationTime = 0;    // when the animations last took a step
-    long long displayProcessorTime = 0; // display()'s processor time, all threads, smoothed
+    long long displayTime = 0;          // how long display() takes, smoothed
+    long long displayProcessorTime = 0; // its processor time, all threads, smoothed
     long long frameTimerDue = 0;        // when the pending frame timer fires; 0 when none
     int frameTimerGeneration = 0;       // a timer started before the latest one is stale
     bool idleEnabled = true;

@@ -15,9 +15,16 @@
 #include "ui/StatusLine.h"
 
 #include <GL/glu.h>
+#include <chrono>
 #include <time.h>
 
 namespace {
+
+long long steadyNanos() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // Processor time of the whole process: the software renderer draws on threads of its own.
 long long processorNanos() {
@@ -67,7 +74,8 @@ void ChessApp::reshape(int width, int height) {
 void ChessApp::display() {
     // While the computer thinks, the game's board holds the search's trial moves; the frame
     // shows the position the search started from (the piece models still stand there).
-    const long long started = processorNanos();
+    const long long started = steadyNanos();
+    const long long startedProcessor = processorNanos();
     frameWanted = false;
     const Board& shown = shownBoard();
     turnMarker->side = shown.sideToMove;
@@ -118,10 +126,13 @@ void ChessApp::display() {
     }
     endOverlay();
     swapBuffers();
-    // A running mean of the last frames' cost, which sets how often the turn marker may ask
-    // for a frame.
-    const long long took = processorNanos() - started;
-    displayProcessorTime = displayProcessorTime == 0 ? took : (displayProcessorTime * 7 + took) / 8;
+    // Running means of the last frames' cost, which set how often the turn marker and the
+    // animations during a search may ask for a frame.
+    auto smooth = [](long long mean, long long value) {
+        return mean == 0 ? value : (mean * 7 + value) / 8;
+    };
+    displayTime = smooth(displayTime, steadyNanos() - started);
+    displayProcessorTime = smooth(displayProcessorTime, processorNanos() - startedProcessor);
 }
 
 void ChessApp::applyPerspective() {
