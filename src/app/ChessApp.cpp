@@ -43,10 +43,12 @@ constexpr long long SearchFrameIntervalNanos = 1'000'000'000 / 20;
 // a second; on a software renderer it means fewer frames, the marker keeping its speed
 // since it turns by time.
 constexpr long long MarkerFrameCostShare = 6;
-// During a search an animation that runs on by itself (a hover spin, a camera move) may
-// take at most 1 / 8 of the search's time; a frame for something the user did (a click, a
-// resize) comes within one search frame interval all the same.
-constexpr long long SearchAnimationCostShare = 8;
+// During a search an animation that runs on by itself (a hover spin, a camera move) gets a
+// frame only after 40 times a frame's drawing time: each frame also leaves the search with
+// cold caches, and measured on a software renderer this keeps the search's loss near 10 %.
+// A frame for something the user did (a click, a resize) comes within one search frame
+// interval all the same.
+constexpr long long SearchAnimationCostShare = 40;
 // An animation never jumps by more than this after a pause in the frames.
 constexpr long long LongestAnimationStepNanos = 500'000'000;
 
