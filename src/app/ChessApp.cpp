@@ -43,11 +43,11 @@ constexpr long long SearchFrameIntervalNanos = 1'000'000'000 / 20;
 // a second; on a software renderer it means fewer frames, the marker keeping its speed
 // since it turns by time.
 constexpr long long MarkerFrameCostShare = 6;
-// During a search an animation that runs on by itself (a hover spin, a camera move) gets a
-// frame only after 40 times a frame's drawing time: each frame also leaves the search with
-// cold caches, and measured on a software renderer this keeps the search's loss near 10 %.
-// A frame for something the user did (a click, a resize) comes within one search frame
-// interval all the same.
+// During a search a spin that runs on as long as the pointer rests (a hovered glyph or
+// target) gets a frame only after 40 times a frame's drawing time: each frame also leaves
+// the search with cold caches, and measured on a software renderer this keeps the search's
+// loss within a few per cent. A frame for something the user did (a click, a resize) and
+// the few frames of a camera move come at the search's frame rate all the same.
 constexpr long long SearchAnimationCostShare = 40;
 // An animation never jumps by more than this after a pause in the frames.
 constexpr long long LongestAnimationStepNanos = 500'000'000;
@@ -226,7 +226,7 @@ void ChessApp::scheduleFrame() {
     long long interval = searching ? SearchFrameIntervalNanos : FrameIntervalNanos;
     if (!moving)
         interval = std::max(interval, displayProcessorTime * MarkerFrameCostShare);
-    else if (searching && !frameWanted)
+    else if (searching && !frameWanted && !camera->moving())
         interval = std::max(interval, displayTime * SearchAnimationCostShare);
     const long long now = steadyNanos();
     const long long due = std::max(now, lastFrameTime + interval);
@@ -404,11 +404,12 @@ void ChessApp::announceWinner(int side) {
 
 void ChessApp::showMessage(const char* text) {
     statusLine->setText(text);
-    // No frame is drawn while the computer thinks, so the status line repaints itself now.
-    // The search reports its progress every thousand nodes, far more often than a screen
-    // can show; a repaint (a buffer swap, which may wait for the screen) then costs more
-    // than the search itself, so during a search it repaints at most 25 times a second. The
-    // latest text is always kept and shows with the next repaint or frame.
+    // The status line repaints itself now, without a whole frame: during a search whole
+    // frames come only when the user does something. The search reports its progress every
+    // thousand nodes, far more often than a screen can show; a repaint (a buffer swap, which
+    // may wait for the screen) then costs more than the search itself, so during a search
+    // it repaints at most 25 times a second. The latest text is always kept and shows with
+    // the next repaint or frame.
     if (searching) {
         const long long now = steadyNanos();
         if (now - lastFlashTime < FlashIntervalNanos) return;
