@@ -4,7 +4,10 @@ buffers until the pointer moves over a button; a running file dialog leaves the 
 drawn and the board deaf to clicks."""
 
 import os
+import shutil
+import stat
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -56,6 +59,20 @@ def bright_share(shot, box):
     return sum(1 for p in data if sum(p) > 150) / len(data)
 
 
+def children(pid):
+    """The processes whose parent is `pid`, zombies included."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    if int(f.read().rsplit(")", 1)[1].split()[1]) == pid:
+                        found.append(int(entry))
+            except OSError:
+                pass
+    return found
+
+
 def swaps(game):
     return sum(1 for line in game.stderr().splitlines() if line.startswith("swap "))
 
@@ -105,18 +122,14 @@ def test_window_works_during_a_deep_search(binary, rundir):
         # Put back; during the same search the level goes down to 3 (Main Menu, Game,
         # Level: 8 -> 3), then Pause and Play start the search again at that level, which
         # ends in seconds where level 8 would take minutes, and its move is drawn.
+        # The game handles the clicks in order, each on the layout the one before left.
         game.click(*piece_pixel(7, 7), button=3)
         game.click(30, 20)
-        time.sleep(0.3)
         game.click(42, 60)
-        time.sleep(0.3)
         game.click(54, 120)
-        time.sleep(0.3)
         game.click(30, 20)
-        time.sleep(0.3)
-        assert game.read("quendar.cfg").count("MaxDepth = 3") == 1, "the level did not change"
+        wait_for(lambda: "MaxDepth = 3" in game.read("quendar.cfg"), 5, "level 3 saved")
         game.click(WIDTH - 110, 30)  # Pause
-        time.sleep(0.5)
         game.click(WIDTH - 110, 30)  # Play
 
         def answered():
@@ -168,8 +181,6 @@ def test_an_idle_game_draws_nothing_until_the_pointer_moves(binary, rundir):
 def test_a_running_file_dialog_keeps_the_window_drawn(binary, rundir):
     """While the chooser is open the game keeps drawing (a hovered button still turns) and
     ignores clicks on the board; when it closes, play goes on."""
-    import tempfile
-    import stat
     bindir = tempfile.mkdtemp(prefix="quendar-bin-")
     flag = os.path.join(bindir, "release")
     chooser = os.path.join(bindir, "zenity")
@@ -184,25 +195,26 @@ def test_a_running_file_dialog_keeps_the_window_drawn(binary, rundir):
         start = game.start_game()
         # Main Menu, File, Open: the rows lie 20 pixels apart from the top-left corner.
         game.click(30, 20)
-        time.sleep(0.3)
         game.click(40, 40)
-        time.sleep(0.3)
         game.click(50, 80)  # Open
-        time.sleep(0.5)
+        wait_for(lambda: children(game.proc.pid), 10, "the chooser to start")
         before = swaps(game)
         game.move_mouse(WIDTH - 110, 30)  # over Play/Pause: its glyph turns
         wait_for(lambda: swaps(game) >= before + 3, 10, "frames while the dialog is open")
         game.click_piece(1, 7)  # ignored: the dialog has the user's attention
-        time.sleep(0.5)
+        game.move_mouse(WIDTH // 2, HEIGHT - 8)
+        # The second frame from now began after the click had been handled.
+        shown = swaps(game)
+        wait_for(lambda: swaps(game) > shown + 1, 10, "a frame after the click")
         assert not changed_squares(start, game.screenshot()), "a board click was taken"
 
+        # The chooser answers "cancel": once the game has collected it, play goes on.
         open(flag, "w").close()
-        time.sleep(0.5)
+        wait_for(lambda: not children(game.proc.pid), 10, "the chooser to be collected")
         game.move((1, 7), (4, 7))
         assert changed_squares(start, game.settle()) == {(1, 7), (4, 7)}
     finally:
         game.close()
-        import shutil
         shutil.rmtree(bindir, ignore_errors=True)
 
 
