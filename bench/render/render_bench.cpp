@@ -3,8 +3,15 @@
 //   1. the time from the start of the program to the end of its first frame;
 //   2. the time display() takes in the opening position at 640 x 480 with the board picture,
 //      the textures and the mirror effect on (median of many frames);
-//   3. what the event pump costs the computer's search, over the engine's bench positions.
-// Usage: render_bench [level] [frames]; it runs in the game's run folder (pictures in gfx/).
+//   3. what the event pump and the frames drawn during a search cost the computer's search,
+//      over the engine's bench positions;
+//   4. the processor time the game takes per second while it waits for a human move, while
+//      paused, after the game has ended and during camera moves (the real event loop, 10 s
+//      each, all threads of the process counted);
+//   5. frames per second during a level-8 search, and the search's speed with and without
+//      them (10 s each from the opening after Red's central cannon).
+// Usage: render_bench [level] [frames] [seconds]; it runs in the game's run folder (pictures
+// in gfx/).
 #include "BenchSuite.h"
 #include "app/ChessApp.h"
 #include "app/GlutWindow.h"
@@ -15,14 +22,17 @@
 #include "game/Game.h"
 #include "render/Camera.h"
 #include "rules/Fen.h"
+#include "ui/PlayControls.h"
 
 #include <GL/freeglut.h>
+#include <GL/glx.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/select.h>
 #include <time.h>
 #include <unistd.h>
 #include <vector>
@@ -36,10 +46,17 @@ double msSince(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
-double threadSeconds() {
+double cpuSeconds(clockid_t clock) {
     timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+double threadSeconds() {
+    return cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+}
+// Every thread of the process: the renderer's own threads included.
+double processSeconds() {
+    return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 // Milliseconds since the kernel started this process (10 ms resolution).
@@ -78,10 +95,15 @@ class BenchApp : public ChessApp {
     bool flashOn = true; // repaint the status line for every progress message
     long long pumpCalls = 0;
     long long messages = 0;
+    // A search stops (as if paused) once the clock passes this; 0 for none.
+    Clock::time_point searchDeadline{};
+
+    long long frames = 0;
 
     void display() override {
         ChessApp::display();
         firstFrameDone = true;
+        ++frames;
     }
     // The bench measures the search alone: the chosen move is not played.
     bool computerMove(int, int, int, int) override { return true; }
@@ -92,8 +114,60 @@ class BenchApp : public ChessApp {
     void pumpMessage() override {
         ++pumpCalls;
         if (pumpOn) ChessApp::pumpMessage();
+        if ((pumpCalls & 1023) == 0 && searchDeadline != Clock::time_point{} &&
+            Clock::now() >= searchDeadline)
+            game->paused = true;
     }
 };
+
+struct LoopFigures {
+    double cpuPerSecond; // processor seconds per second, all threads
+    double framesPerSecond;
+};
+
+// Runs the game's event loop for `seconds` as glutMainLoop runs it (which cannot be left
+// and entered again): window events, then idle() while the game has work, else a sleep
+// until the next event or the frame timer. With `swing` the camera turns between the two
+// normal views, a new move as soon as one ends.
+LoopFigures runLoop(BenchApp* app, double seconds, bool swing) {
+    Display* display = glXGetCurrentDisplay();
+    int view = NormalRed;
+    app->afterEvent();
+    const long long frames = app->frames;
+    const Clock::time_point wall = Clock::now();
+    const Clock::time_point end = wall + std::chrono::milliseconds(long(seconds * 1000));
+    const double cpu = processSeconds();
+    while (Clock::now() < end) {
+        glutMainLoopEvent();
+        if (swing && !app->camera->moving()) {
+            view = view == NormalRed ? NormalBlue : NormalRed;
+            app->camera->setView(view);
+            app->afterEvent();
+        }
+        if (app->idleEnabled) {
+            app->idle();
+            app->afterEvent();
+            continue;
+        }
+        if (XPending(display)) continue;
+        long long wakeNanos =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(end.time_since_epoch()).count();
+        // GLUT counts its timers in whole milliseconds: wake just after it sees this one due.
+        if (app->frameTimerDue != 0)
+            wakeNanos = std::min(wakeNanos, app->frameTimerDue + 1'000'000);
+        const long long nowNanos =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+                .count();
+        const long long wait = std::max(0LL, wakeNanos - nowNanos);
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(ConnectionNumber(display), &readable);
+        timeval timeout = {time_t(wait / 1'000'000'000), suseconds_t(wait % 1'000'000'000 / 1000)};
+        select(ConnectionNumber(display) + 1, &readable, nullptr, nullptr, &timeout);
+    }
+    const double elapsed = msSince(wall) / 1e3;
+    return {(processSeconds() - cpu) / elapsed, double(app->frames - frames) / elapsed};
+}
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -105,6 +179,7 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
     const int level = argc > 1 ? std::atoi(argv[1]) : 4;
     const int frames = argc > 2 ? std::atoi(argv[2]) : 300;
+    const double loopSeconds = argc > 3 ? std::atof(argv[3]) : 10;
     if (chdir(QUENDAR_RUN_DIR) != 0) {
         std::fprintf(stderr, "render_bench: cannot enter %s\n", QUENDAR_RUN_DIR);
         return 1;
@@ -162,14 +237,15 @@ int main(int argc, char** argv) {
         bool pump, flash;
         double cpu = 0, wall = 0;
     } variants[] = {{"as played", true, true},
-                    {"no pump", false, true},
+                    {"no pump (no frames)", false, true},
                     {"pump, no repaint", true, false},
                     {"no pump, no repaint", false, false}};
     Game& game = *app->game;
     // Each position is searched `Rounds` times per variant, in turn; the quickest run of
     // each counts (the least disturbed by whatever else the machine is doing).
     constexpr int Rounds = 3;
-    long long nodes = 0, calls = 0, messages = 0;
+    long long nodes = 0, calls = 0, messages = 0, searchFrames = 0;
+    double searchSeconds = 0;
     for (int i = 0; i < BenchPositionCount; ++i) {
         double bestCpu[4] = {1e9, 1e9, 1e9, 1e9}, bestWall[4] = {1e9, 1e9, 1e9, 1e9};
         for (int round = 0; round < Rounds; ++round) {
@@ -183,7 +259,9 @@ int main(int argc, char** argv) {
                 app->pumpOn = v.pump;
                 app->flashOn = v.flash;
                 app->pumpCalls = app->messages = 0;
+                app->searchStartPosition->copyPositionFrom(game);
                 app->searching = true;
+                const long long swaps = app->frames;
                 const Clock::time_point wall = Clock::now();
                 const double cpu = threadSeconds();
                 game.computerPlayer->play();
@@ -194,6 +272,8 @@ int main(int argc, char** argv) {
                     nodes += game.computerPlayer->nodes;
                     calls += app->pumpCalls;
                     messages += app->messages;
+                    searchFrames += app->frames - swaps;
+                    searchSeconds += msSince(wall) / 1e3;
                 }
             }
         }
@@ -203,12 +283,13 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("search at level %d over %d positions (quickest of %d runs each): %lld nodes, "
-                "%lld pump calls, %lld status messages\n",
-                level, BenchPositionCount, Rounds, nodes, calls, messages);
+                "%lld pump calls, %lld status messages, %.1f frames per second as played\n",
+                level, BenchPositionCount, Rounds, nodes, calls, messages,
+                searchSeconds > 0 ? double(searchFrames) / searchSeconds : 0.0);
     for (const Variant& v : variants)
         std::printf("  %-20s processor %.3f s, wall %.3f s\n", v.name, v.cpu, v.wall);
     auto overhead = [](double a, double b) { return 100.0 * (a - b) / b; };
-    std::printf("  event pump:      %+.2f %% processor, %+.2f %% wall\n",
+    std::printf("  pump and frames: %+.2f %% processor, %+.2f %% wall\n",
                 overhead(variants[2].cpu, variants[3].cpu),
                 overhead(variants[2].wall, variants[3].wall));
     std::printf("  status repaints: %+.2f %% processor, %+.2f %% wall\n",
@@ -230,5 +311,76 @@ int main(int argc, char** argv) {
     for (int i = 0; i < events; ++i) glutMainLoopEvent();
     std::printf("glutMainLoopEvent: %.1f us per call with nothing waiting\n",
                 msSince(te) * 1e3 / events);
+
+    // 4. The game's own loop, title over, camera at rest, the pointer outside the window.
+    struct Idle {
+        const char* name;
+        bool paused, over, swing;
+    } idles[] = {{"waiting for a human move", false, false, false},
+                 {"paused", true, false, false},
+                 {"game over", false, true, false},
+                 {"camera moves", true, false, true}};
+    std::printf("event loop, %.0f s each (processor time per second, all threads):\n", loopSeconds);
+    for (const Idle& idle : idles) {
+        game.newGame();
+        game.paused = idle.paused;
+        game.gameOver = idle.over;
+        app->state = InteractionState::Normal;
+        app->humanSide = Red;
+        app->camera->jumpTo(cameraViews[NormalRed]);
+        app->frameWanted = true;
+        const LoopFigures f = runLoop(app, loopSeconds, idle.swing);
+        std::printf("  %-26s %5.1f %% of one core, %5.1f frames per second\n", idle.name,
+                    100 * f.cpuPerSecond, f.framesPerSecond);
+    }
+
+    // 5. A level-8 search from the opening after Red's central cannon, stopped after a
+    //    while, with and without the window's frames; the variants take turns in short runs
+    //    so that they share the machine's noise, and each one's quickest run counts.
+    settings->maxDepth = 8;
+    struct Timed {
+        const char* name;
+        bool pump, hover;
+        double bestRate = 0, frames = 0, flashes = 0, seconds = 0;
+    } timed[] = {{"as played", true, false},
+                 {"pointer on a button", true, true},
+                 {"no pump, no frames", false, false}};
+    constexpr int TimedRounds = 5;
+    const double runSeconds = loopSeconds / TimedRounds;
+    for (int round = 0; round < TimedRounds; ++round) {
+        for (Timed& t : timed) {
+            game.newGame();
+            game.makeMove(MoveWord(1, 7, 4, 7));
+            app->syncModels();
+            app->humanSide = Red;
+            app->pumpOn = t.pump;
+            app->flashOn = true;
+            app->playControls->hover(t.hover ? WindowWidth - 110 : -1, t.hover ? 450 : -1);
+            app->searchStartPosition->copyPositionFrom(game);
+            app->searching = true;
+            app->searchDeadline = Clock::now() + std::chrono::milliseconds(long(runSeconds * 1000));
+            const long long swaps = swapCount(), frames = app->frames;
+            const Clock::time_point wall = Clock::now();
+            game.computerPlayer->play();
+            const double elapsed = msSince(wall) / 1e3;
+            app->searching = false;
+            app->searchDeadline = {};
+            game.paused = false;
+            t.bestRate = std::max(t.bestRate, game.computerPlayer->nodes / elapsed);
+            t.frames += double(app->frames - frames);
+            t.flashes += double(swapCount() - swaps - (app->frames - frames));
+            t.seconds += elapsed;
+        }
+    }
+    std::printf("level-8 search from the opening after Red's central cannon, %d runs of %.1f s "
+                "per variant (quickest run):\n",
+                TimedRounds, runSeconds);
+    for (const Timed& t : timed)
+        std::printf("  %-30s %8.0f nodes per second (%+.1f %%), %5.1f frames and %5.1f status "
+                    "repaints per second\n",
+                    t.name, t.bestRate,
+                    100.0 * (t.bestRate - timed[2].bestRate) / timed[2].bestRate,
+                    t.frames / t.seconds, t.flashes / t.seconds);
+    app->playControls->hover(-1, -1);
     std::exit(0);
 }

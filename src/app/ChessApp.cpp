@@ -16,11 +16,13 @@
 #include "render/TgaImage.h"
 #include "ui/InfoPanel.h"
 #include "rules/Legality.h"
+#include "rules/Board.h"
 #include "ui/MenuTree.h"
 #include "ui/PlayControls.h"
 #include "ui/StatusLine.h"
 
 #include <GL/freeglut.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +35,24 @@ constexpr long long PumpIntervalNanos = 5'000'000;
 constexpr int PumpClockEvery = 16;
 // How often the status line may repaint during a search.
 constexpr long long FlashIntervalNanos = 40'000'000;
+
+// The shortest time between two frames: 60 frames a second, and 20 while the computer
+// searches (each frame there is time the search loses).
+constexpr long long FrameIntervalNanos = 1'000'000'000 / 60;
+constexpr long long SearchFrameIntervalNanos = 1'000'000'000 / 20;
+// When only the turn marker moves, its frames may cost at most 1 / 6 of one core's processor
+// time (all the renderer's threads counted). On a fast renderer that still means 60 frames
+// a second; on a software renderer it means fewer frames, the marker keeping its speed
+// since it turns by time.
+constexpr long long MarkerFrameCostShare = 6;
+// During a search a spin that runs on as long as the pointer rests (a hovered glyph or
+// target) gets a frame only after 40 times a frame's drawing time: each frame also leaves
+// the search with cold caches, and measured on a software renderer this keeps the search's
+// loss within a few per cent. A frame for something the user did (a click, a resize) and
+// the few frames of a camera move come at the search's frame rate all the same.
+constexpr long long SearchAnimationCostShare = 40;
+// An animation never jumps by more than this after a pause in the frames.
+constexpr long long LongestAnimationStepNanos = 500'000'000;
 
 long long steadyNanos() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -56,7 +76,8 @@ ChessApp::ChessApp(Settings* settings_)
 
     makeScene();
     targetMarker = new TargetMarker();
-    turnMarker = new TurnMarker(game);
+    turnMarker = new TurnMarker();
+    searchStartPosition = new Board();
     picker = new Picker(this);
     titleScreen = new TitleSequence(this);
     statusLine = new StatusLine();
@@ -126,6 +147,7 @@ ChessApp::~ChessApp() {
     delete titleScreen;
     delete targetMarker;
     delete turnMarker;
+    delete searchStartPosition;
     delete game;
 }
 
@@ -138,6 +160,11 @@ void ChessApp::quit() {
 void ChessApp::idle() {
     const bool computerTurn = !game->paused && !game->gameOver &&
                               game->players[game->sideToMove]->kind == PlayerKind::Computer;
+    if (computerTurn) {
+        // What the window shows from now until the search returns.
+        searchStartPosition->copyPositionFrom(*game);
+        lastFlashTime = 0;
+    }
     searching = computerTurn;
     game->takeTurn();
     searching = false;
@@ -147,35 +174,97 @@ void ChessApp::idle() {
         pendingCommand = DeferredCommand::None;
         executeBoardCommand(command);
     }
-    // A piece picked up during the search had its targets made on a trial position.
-    if (computerTurn && state == InteractionState::Picking && !picker->refreshHeldPiece())
-        state = InteractionState::Normal;
-    if (frameDeferred) {
-        frameDeferred = false;
-        postRedisplay();
-    }
+    // A piece picked up during the search had its targets made on another board.
+    if (computerTurn && state == InteractionState::Picking && !picker->refreshHeldPiece()) state = InteractionState::Normal;
     // Nothing will ever take a move chosen for a game that has ended meanwhile.
     if (state == InteractionState::MoveChosen && game->gameOver) dropChosenMove();
+}
 
-    switch (state) {
-    case InteractionState::Normal:
-        menu->tick();
-        infoPanel->tick();
-        postRedisplay();
-        break;
-    case InteractionState::TitleScreen:
-        if (!titleScreen->advance()) state = InteractionState::Normal;
-        postRedisplay();
-        break;
-    case InteractionState::Picking:
-        postRedisplay();
-        break;
-    case InteractionState::MoveChosen:
-        break;
+// ---- Frame pacing ----
+
+Board& ChessApp::shownBoard() {
+    return searching ? *searchStartPosition : *game;
+}
+
+void ChessApp::requestFrame() {
+    frameWanted = true;
+    scheduleFrame();
+}
+
+bool ChessApp::gameHasWork() const {
+    if (pendingCommand != DeferredCommand::None) return true;
+    if (state == InteractionState::MoveChosen && game->gameOver) return true;
+    if (game->paused || game->gameOver) return false;
+    if (game->players[game->sideToMove]->kind == PlayerKind::Computer) return true;
+    // A human's turn: the game asks once who is to move, then waits for a confirmed move.
+    return state == InteractionState::MoveChosen || humanSide != game->sideToMove;
+}
+
+bool ChessApp::animating() const {
+    if (state == InteractionState::TitleScreen || camera->moving()) return true;
+    if (menu->spinning() || infoPanel->spinning() || playControls->hoverIndex != -1) return true;
+    const Piece* held = picker->heldPiece();
+    return held && held->hoveredMove != -1;
+}
+
+bool ChessApp::turnMarkerTurns() const {
+    // During a search the scene stands as the search found it, the marker too: a frame
+    // only when the user does something, so that the search keeps its speed.
+    return !searching && !game->paused && !game->gameOver;
+}
+
+void ChessApp::stepAnimations(long long now) {
+    const long long elapsed =
+        lastAnimationTime == 0 ? 0 : std::min(now - lastAnimationTime, LongestAnimationStepNanos);
+    lastAnimationTime = now;
+    if (state == InteractionState::TitleScreen && !titleScreen->advance()) state = InteractionState::Normal;
+    camera->step();
+    menu->tick();
+    infoPanel->tick();
+    playControls->tick();
+    const Piece* held = picker->heldPiece();
+    if (held && held->hoveredMove != -1) targetMarker->spin();
+    if (turnMarkerTurns()) turnMarker->turn(double(elapsed) * 1e-9);
+}
+
+void ChessApp::scheduleFrame() {
+    const bool moving = frameWanted || animating();
+    if (!moving && !turnMarkerTurns()) return; // nothing changes: no timer, the loop sleeps
+    long long interval = searching ? SearchFrameIntervalNanos : FrameIntervalNanos;
+    if (!moving)
+        interval = std::max(interval, displayProcessorTime * MarkerFrameCostShare);
+    else if (searching && !frameWanted && !camera->moving())
+        interval = std::max(interval, displayTime * SearchAnimationCostShare);
+    const long long now = steadyNanos();
+    const long long due = std::max(now, lastFrameTime + interval);
+    // A timer already running that comes in time will do.
+    if (frameTimerDue != 0 && frameTimerDue <= due + 1'000'000) return;
+    frameTimerDue = due;
+    ++frameTimerGeneration;
+    startTimer(unsigned((due - now + 999'999) / 1'000'000), frameTimerGeneration);
+}
+
+void ChessApp::timer(int value) {
+    if (value != frameTimerGeneration) return; // replaced by a sooner one
+    frameTimerDue = 0;
+    if (!frameWanted && !animating() && !turnMarkerTurns()) return;
+    const long long now = steadyNanos();
+    lastFrameTime = now;
+    stepAnimations(now);
+    postRedisplay();
+}
+
+void ChessApp::afterEvent() {
+    const bool work = gameHasWork();
+    if (work != idleEnabled) {
+        idleEnabled = work;
+        setIdleEnabled(work);
     }
+    scheduleFrame();
 }
 
 void ChessApp::mouse(int button, int buttonState, int x, int y) {
+    if (dialogOpen) return; // the dialog has the user's attention until it closes
     switch (state) {
     case InteractionState::TitleScreen:
         titleScreen->skip();
@@ -187,7 +276,7 @@ void ChessApp::mouse(int button, int buttonState, int x, int y) {
         if (menu->click(button, GLUT_DOWN, x, overlayY) ||
             playControls->click(button, GLUT_DOWN, x, overlayY) ||
             infoPanel->click(button, GLUT_DOWN, x, overlayY)) {
-            postRedisplay();
+            requestFrame();
             return;
         }
         if (humanSide == -1 || game->gameOver || game->paused) return;
@@ -207,7 +296,7 @@ void ChessApp::mouse(int button, int buttonState, int x, int y) {
 }
 
 void ChessApp::motion(int x, int y) {
-    if (state == InteractionState::Picking) picker->drag(x, y);
+    if (state == InteractionState::Picking && !dialogOpen) picker->drag(x, y);
 }
 
 void ChessApp::passiveMotion(int x, int y) {
@@ -215,13 +304,14 @@ void ChessApp::passiveMotion(int x, int y) {
         const int overlayY = windowHeight - y;
         if (menu->hover(x, overlayY) || playControls->hover(x, overlayY) ||
             infoPanel->hover(x, overlayY))
-            postRedisplay();
-    } else if (state == InteractionState::Picking) {
+            requestFrame();
+    } else if (state == InteractionState::Picking && !dialogOpen) {
         picker->hover(x, y);
     }
 }
 
 void ChessApp::keyboard(unsigned char key, int, int) {
+    if (dialogOpen) return;
     // Without saving the settings; a game with unsaved moves is kept first.
     if (key == 'Q' || key == 'q') runBoardCommand(DeferredCommand::Quit);
 }
@@ -272,7 +362,7 @@ bool ChessApp::performMove(int side, int pieceIndex, int toFile, int toRank) {
 void ChessApp::dropChosenMove() {
     selectedIndex = -1;
     state = InteractionState::Normal;
-    postRedisplay();
+    requestFrame();
 }
 
 // ---- The game's listener ----
@@ -294,7 +384,7 @@ bool ChessApp::humanMove(int side) {
         return false;
     }
     if (performMove(side, picker->heldIndex, picker->targetFile, picker->targetRank)) {
-        postRedisplay();
+        requestFrame();
         state = InteractionState::Normal;
         return true;
     }
@@ -310,7 +400,7 @@ bool ChessApp::computerMove(int side, int pieceIndex, int toFile, int toRank) {
     // The search is over and the board holds the real position again: frames may be drawn.
     searching = false;
     performMove(side, pieceIndex, toFile, toRank);
-    postRedisplay();
+    requestFrame();
     return true;
 }
 
@@ -324,26 +414,30 @@ void ChessApp::syncModels() {
             model->visible = piece->alive;
         }
     }
+    requestFrame();
 }
 
 void ChessApp::announceWinner(int side) {
     char text[StatusLine::TextSize];
     std::snprintf(text, sizeof text, "Winner is %s", side == Red ? "red" : "blue");
     statusLine->setText(text);
-    postRedisplay();
+    requestFrame();
 }
 
 void ChessApp::showMessage(const char* text) {
     statusLine->setText(text);
-    // No frame is drawn while the computer thinks, so the status line repaints itself now.
-    // The search reports its progress every thousand nodes, far more often than a screen
-    // can show; a repaint (a buffer swap, which may wait for the screen) then costs more
-    // than the search itself, so during a search it repaints at most 25 times a second. The
-    // latest text is always kept and shows with the next repaint or frame.
+    // The status line repaints itself now, without a whole frame: during a search whole
+    // frames come only when the user does something. The search reports its progress every
+    // thousand nodes, far more often than a screen can show; a repaint (a buffer swap, which
+    // may wait for the screen) then costs more than the search itself, so during a search
+    // it repaints at most 25 times a second. The latest text is always kept and shows with
+    // the next repaint or frame.
     if (searching) {
         const long long now = steadyNanos();
         if (now - lastFlashTime < FlashIntervalNanos) return;
         lastFlashTime = now;
+    } else {
+        frameWanted = true; // the next frame shows it too, should the strip not be enough
     }
     beginOverlay();
     statusLine->flash();
@@ -393,13 +487,18 @@ void ChessApp::executeBoardCommand(DeferredCommand command) {
         break;
     }
     case DeferredCommand::Open:
-        menu->openGame();
-        break;
     case DeferredCommand::Save:
-        menu->saveGame();
-        break;
     case DeferredCommand::SaveAs:
-        menu->saveGameAs();
+        // The window keeps handling its events while the dialog runs; clicks and keys wait.
+        dialogOpen = true;
+        if (command == DeferredCommand::Open)
+            menu->openGame();
+        else if (command == DeferredCommand::Save)
+            menu->saveGame();
+        else
+            menu->saveGameAs();
+        dialogOpen = false;
+        requestFrame();
         break;
     case DeferredCommand::Back:
     case DeferredCommand::Forward:

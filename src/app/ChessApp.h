@@ -10,6 +10,7 @@
 #include <GL/gl.h>
 
 class Settings;
+class Board;
 class Game;
 class Camera;
 class BoardModel;
@@ -56,10 +57,24 @@ class ChessApp : public GlutWindow, public GameListener {
 
     // True while the computer player's search runs (its trial moves are on the board).
     bool searching = false;
+    // The position as it stood when the search started: frames, the move list and picking
+    // use it while the game's own board holds the search's trial moves.
+    Board* searchStartPosition = nullptr;
     // A board command asked for during a search, run once the search has returned.
     DeferredCommand pendingCommand = DeferredCommand::None;
-    // A frame was asked for during a search; it is drawn once the search has returned.
-    bool frameDeferred = false;
+    // True while a file dialog runs: window events are handled, clicks and keys ignored.
+    bool dialogOpen = false;
+
+    // Frame pacing (steady clock, nanoseconds). Frames are drawn from a timer, never more
+    // often than frameInterval() allows, and only while something changes.
+    bool frameWanted = true;            // something changed that the window does not show yet
+    long long lastFrameTime = 0;        // when the last paced frame was asked for
+    long long lastAnimationTime = 0;    // when the animations last took a step
+    long long displayTime = 0;          // how long display() takes, smoothed
+    long long displayProcessorTime = 0; // its processor time, all threads, smoothed
+    long long frameTimerDue = 0;        // when the pending frame timer fires; 0 when none
+    int frameTimerGeneration = 0;       // a timer started before the latest one is stale
+    bool idleEnabled = true;
     // When pumpMessage last let the window system in, and when the status line was last
     // repainted during a search (steady clock, nanoseconds).
     long long lastPumpTime = 0;
@@ -83,6 +98,23 @@ class ChessApp : public GlutWindow, public GameListener {
     void motion(int x, int y) override;
     void passiveMotion(int x, int y) override;
     void keyboard(unsigned char key, int x, int y) override;
+    void timer(int value) override;
+    void afterEvent() override;
+
+    // The board as the window shows it: the game's, or the search's start position.
+    Board& shownBoard();
+    // Something visible changed: a frame follows within one frame interval.
+    void requestFrame();
+    // True while the game has a step to take: a computer's turn, a confirmed human move,
+    // a deferred command.
+    bool gameHasWork() const;
+    // True while something moves from frame to frame (title, camera, hover spins).
+    bool animating() const;
+    bool turnMarkerTurns() const;
+    // Every animation takes its step for the next frame.
+    void stepAnimations(long long now);
+    // Starts the frame timer for the next frame that is due, if any.
+    void scheduleFrame();
 
     // The game's listener.
     bool humanMove(int side) override;

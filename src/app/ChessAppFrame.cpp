@@ -16,8 +16,23 @@
 #include "ui/StatusLine.h"
 
 #include <GL/glu.h>
+#include <chrono>
+#include <time.h>
 
 namespace {
+
+long long steadyNanos() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Processor time of the whole process: the software renderer draws on threads of its own.
+long long processorNanos() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1'000'000'000LL + t.tv_nsec;
+}
 
 constexpr double NearPlane = 0.1;
 constexpr double FarPlane = 20.0;
@@ -35,12 +50,10 @@ const GLfloat SceneLight[4] = {1, 0, 1, 1};
 const GLfloat ReflectionLight[4] = {1, 0, -1, 1};
 const GLfloat OverlayLight[4] = {500, 250, 1000, 0};
 
-// The board's front material; its alpha is set before every use.
-GLfloat boardMaterial[4] = {1, 1, 1, 1};
-
 } // namespace
 
 void ChessApp::reshape(int width, int height) {
+    frameWanted = true;
     windowWidth = width;
     windowHeight = height;
     glViewport(0, 0, width, height);
@@ -59,12 +72,14 @@ void ChessApp::reshape(int width, int height) {
 }
 
 void ChessApp::display() {
-    // The board holds the search's trial moves while the computer thinks: no scene then.
-    // The frame follows as soon as the search has returned.
-    if (searching) {
-        frameDeferred = true;
-        return;
-    }
+    // While the computer thinks, the game's board holds the search's trial moves; the frame
+    // shows the position the search started from (the piece models still stand there).
+    const long long started = steadyNanos();
+    const long long startedProcessor = processorNanos();
+    frameWanted = false;
+    const Board& shown = shownBoard();
+    turnMarker->side = shown.sideToMove;
+    playControls->sync();
 
     glClearColor(ClearColour[0], ClearColour[1], ClearColour[2], ClearColour[3]);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -96,8 +111,7 @@ void ChessApp::display() {
     }
 
     drawPieces(GL_RENDER, true);
-    if (humanSide != -1 && selectedIndex != -1)
-        targetMarker->drawTargets(*game, *game->pieces[humanSide][selectedIndex]);
+    if (const Piece* held = picker->heldPiece()) targetMarker->drawTargets(*held->board, *held);
     turnMarker->draw();
 
     glDisable(GL_LIGHTING);
@@ -112,6 +126,13 @@ void ChessApp::display() {
     }
     endOverlay();
     swapBuffers();
+    // Running means of the last frames' cost, which set how often the turn marker and the
+    // animations during a search may ask for a frame.
+    auto smooth = [](long long mean, long long value) {
+        return mean == 0 ? value : (mean * 7 + value) / 8;
+    };
+    displayTime = smooth(displayTime, steadyNanos() - started);
+    displayProcessorTime = smooth(displayProcessorTime, processorNanos() - startedProcessor);
 }
 
 void ChessApp::applyPerspective() {
@@ -145,8 +166,8 @@ void ChessApp::drawReflection() {
 }
 
 void ChessApp::drawBoard(float alpha) {
-    boardMaterial[3] = alpha;
-    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, boardMaterial);
+    const GLfloat material[4] = {1, 1, 1, alpha};
+    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, material);
     boardModel->draw();
 }
 
@@ -156,8 +177,7 @@ void ChessApp::drawPieces(GLenum renderMode, bool textured) {
             PieceModel* model = pieceModels[side][index];
             if (!model->visible) continue;
             if (renderMode == GL_SELECT) glLoadName(pieceName(side, index));
-            model->textured = textured;
-            model->draw();
+            model->draw(textured);
         }
     }
 }

@@ -1,38 +1,55 @@
 #include "app/GlutWindow.h"
 
 #include <GL/freeglut.h>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 GlutWindow* gCurrentWindow = nullptr;
 
 namespace {
 
+long long swaps = 0;
+// QUENDAR_LOG_SWAPS set: every buffer swap is reported on standard error (for tests that
+// count the frames drawn).
+const bool logSwaps = std::getenv("QUENDAR_LOG_SWAPS") != nullptr;
+
+// Runs one callback of the current window, then lets it plan what comes next.
+template <class Call> void forward(Call call) {
+    if (!gCurrentWindow) return;
+    call(gCurrentWindow);
+    gCurrentWindow->afterEvent();
+}
+
 void forwardDisplay() {
-    if (gCurrentWindow) gCurrentWindow->display();
+    forward([](GlutWindow* w) { w->display(); });
 }
 void forwardIdle() {
-    if (gCurrentWindow) gCurrentWindow->idle();
+    forward([](GlutWindow* w) { w->idle(); });
 }
 void forwardReshape(int width, int height) {
-    if (gCurrentWindow) gCurrentWindow->reshape(width, height);
+    forward([=](GlutWindow* w) { w->reshape(width, height); });
 }
 void forwardKeyboard(unsigned char key, int x, int y) {
-    if (gCurrentWindow) gCurrentWindow->keyboard(key, x, y);
+    forward([=](GlutWindow* w) { w->keyboard(key, x, y); });
 }
 void forwardMouse(int button, int state, int x, int y) {
-    if (gCurrentWindow) gCurrentWindow->mouse(button, state, x, y);
+    forward([=](GlutWindow* w) { w->mouse(button, state, x, y); });
 }
 void forwardMotion(int x, int y) {
-    if (gCurrentWindow) gCurrentWindow->motion(x, y);
+    forward([=](GlutWindow* w) { w->motion(x, y); });
 }
 void forwardPassiveMotion(int x, int y) {
-    if (gCurrentWindow) gCurrentWindow->passiveMotion(x, y);
+    forward([=](GlutWindow* w) { w->passiveMotion(x, y); });
 }
 void forwardEntry(int state) {
-    if (gCurrentWindow) gCurrentWindow->entry(state);
+    forward([=](GlutWindow* w) { w->entry(state); });
 }
 void forwardSpecial(int key, int x, int y) {
-    if (gCurrentWindow) gCurrentWindow->special(key, x, y);
+    forward([=](GlutWindow* w) { w->special(key, x, y); });
+}
+void forwardTimer(int value) {
+    forward([=](GlutWindow* w) { w->timer(value); });
 }
 
 } // namespace
@@ -71,7 +88,30 @@ void enterFullScreen() {
 }
 void swapBuffers() {
     glutSwapBuffers();
+    ++swaps;
+    if (logSwaps) {
+        const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+        std::fprintf(stderr, "swap %lld %lld\n", swaps, ms);
+    }
 }
 void postRedisplay() {
     glutPostRedisplay();
+}
+
+void setIdleEnabled(bool enabled) {
+    glutIdleFunc(enabled ? forwardIdle : nullptr);
+}
+
+void startTimer(unsigned int milliseconds, int value) {
+    glutTimerFunc(milliseconds, forwardTimer, value);
+}
+
+void processWindowEvents() {
+    glutMainLoopEvent();
+}
+
+long long swapCount() {
+    return swaps;
 }

@@ -13,6 +13,10 @@ class GlutWindow {
     virtual void passiveMotion(int /*x*/, int /*y*/) {}
     virtual void keyboard(unsigned char /*key*/, int /*x*/, int /*y*/) {}
     virtual void special(int /*key*/, int /*x*/, int /*y*/) {}
+    // A timer started with startTimer has run out.
+    virtual void timer(int /*value*/) {}
+    // Called after every callback above: the place to decide what the loop does next.
+    virtual void afterEvent() {}
 };
 
 // The window that receives all callbacks; null until set, and events are dropped until then.
@@ -30,6 +34,16 @@ void setCurrentWindow(GlutWindow* window);
 void enterFullScreen();
 void swapBuffers();
 void postRedisplay();
+// Whether the loop calls idle() whenever no event waits; without it the loop sleeps until
+// the next event or timer.
+void setIdleEnabled(bool enabled);
+// Calls timer(value) of the current window after `milliseconds`.
+void startTimer(unsigned int milliseconds, int value);
+// Handles the window events that wait, runs due timers and draws a frame that was asked
+// for; returns at once when nothing waits.
+void processWindowEvents();
+// Buffer swaps since the program started.
+long long swapCount();
 
 // Where a window of this size sits centred on a screen of that size (truncating toward zero).
 inline int centredPosition(int screenSize, int windowSize) {

@@ -8,7 +8,7 @@
 #include <GL/freeglut.h>
 
 Picker::Picker(ChessApp* owner_)
-    : owner(owner_), heldModel(nullptr), state(PickerState::Idle),
+    : owner(owner_), heldModel(nullptr), heldBoard(nullptr), state(PickerState::Idle),
       selectBuffer(new GLuint[SelectBufferSize]()), hitCount(0), heldSide(0), heldIndex(0),
       originFile(0), originRank(0), targetFile(0), targetRank(0) {}
 
@@ -50,7 +50,8 @@ GLuint Picker::firstHit() const {
 }
 
 Piece* Picker::heldPiece() const {
-    return owner->game->pieces[heldSide][heldIndex];
+    if (state != PickerState::PieceSelected) return nullptr;
+    return heldBoard->pieces[heldSide][heldIndex];
 }
 
 bool Picker::click(int button, int buttonState, int x, int y) {
@@ -69,12 +70,13 @@ bool Picker::click(int button, int buttonState, int x, int y) {
         heldModel->highlight = PieceModel::Translucent;
         originFile = int(heldModel->file);
         originRank = int(heldModel->rank);
+        heldBoard = &owner->shownBoard();
+        state = PickerState::PieceSelected;
         Piece* piece = heldPiece();
         piece->generateMoves();
         piece->hoveredMove = -1;
         owner->selectedIndex = heldIndex;
-        state = PickerState::PieceSelected;
-        postRedisplay();
+        owner->requestFrame();
         return false; // picking a piece up is not yet a move
     }
 
@@ -121,7 +123,7 @@ void Picker::hover(int x, int y) {
             break;
         }
     }
-    postRedisplay();
+    owner->requestFrame();
 }
 
 void Picker::drag(int x, int y) {
@@ -136,11 +138,13 @@ void Picker::putBack() {
     }
     owner->selectedIndex = -1;
     state = PickerState::Idle;
-    postRedisplay();
+    owner->requestFrame();
 }
 
 bool Picker::refreshHeldPiece() {
     if (state != PickerState::PieceSelected) return false;
+    const bool pointing = heldPiece()->hoveredMove != -1;
+    heldBoard = owner->game;
     Piece* piece = heldPiece();
     if (!piece->alive || piece->file != originFile || piece->rank != originRank) {
         // Taken, or moved by a command that ran meanwhile: the model already follows the
@@ -148,10 +152,9 @@ bool Picker::refreshHeldPiece() {
         heldModel->highlight = PieceModel::Opaque;
         owner->selectedIndex = -1;
         state = PickerState::Idle;
-        postRedisplay();
+        owner->requestFrame();
         return false;
     }
-    const bool pointing = piece->hoveredMove != -1;
     piece->generateMoves();
     piece->hoveredMove = -1;
     if (pointing) {
@@ -162,5 +165,6 @@ bool Picker::refreshHeldPiece() {
             }
         }
     }
+    owner->requestFrame();
     return true;
 }

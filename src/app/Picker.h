@@ -6,6 +6,7 @@
 class ChessApp;
 class PieceModel;
 class Piece;
+class Board;
 
 enum class PickerState { Idle, PieceSelected };
 
@@ -31,6 +32,9 @@ class Picker {
 
     ChessApp* owner;
     PieceModel* heldModel;
+    // The board the held piece's targets were made on: the game's, or during a search the
+    // position the search started from.
+    Board* heldBoard;
     PickerState state;
     GLuint* selectBuffer;
     int hitCount;
@@ -58,11 +62,12 @@ class Picker {
 
     // Puts the held piece back on its square and lets it go.
     void putBack();
-    // After the computer's search: the held piece's targets are made again from the real
-    // position (the search may have generated them on a trial position); a piece the
-    // computer took in the meantime is let go. False when no piece is held any more.
+    // After the computer's search: the held piece's targets are made again on the game's
+    // board (they were made on the search's start position, or on a trial position); a
+    // piece the computer took in the meantime is let go. False when no piece is held any
+    // more.
     bool refreshHeldPiece();
 
-  private:
+    // The held piece on heldBoard; null while none is held.
     Piece* heldPiece() const;
 };

@@ -83,10 +83,10 @@ void TitleSequence::draw() {
         {"Click the mouse to start", -42},
         {"Press Q at any time to quit", -62},
     };
-    setFont(GLUT_BITMAP_HELVETICA_12);
+    const BitmapFont Font = GLUT_BITMAP_HELVETICA_12;
     // A black copy one pixel right and below, then the white text: a drop shadow.
     glColor3f(0, 0, 0);
-    for (const Line& line : lines) drawText(cx - 140, cy + line.baseline, line.text);
+    for (const Line& line : lines) drawText(Font, cx - 140, cy + line.baseline, line.text);
     glColor3f(1, 1, 1);
-    for (const Line& line : lines) drawText(cx - 141, cy + line.baseline + 1, line.text);
+    for (const Line& line : lines) drawText(Font, cx - 141, cy + line.baseline + 1, line.text);
 }

@@ -54,7 +54,8 @@ bool startFolder(char* out, size_t size) {
     return n > 0 && size_t(n) < size;
 }
 
-DialogResult runChooser(Chooser chooser, const char* program, bool save, char* path, size_t size) {
+DialogResult runChooser(Chooser chooser, const char* program, bool save, char* path, size_t size,
+                        WhileWaiting whileWaiting) {
     const char* title = save ? "Save the game" : "Open a saved game";
     char folder[ProgramPathSize];
     bool haveFolder = startFolder(folder, sizeof folder);
@@ -86,7 +87,7 @@ DialogResult runChooser(Chooser chooser, const char* program, bool save, char* p
     argv[n] = nullptr;
 
     char output[4096];
-    CapturedRun run = runAndCapture(program, argv, output, sizeof output);
+    CapturedRun run = runAndCapture(program, argv, output, sizeof output, whileWaiting);
     if (!run.started) return DialogResult::Failed;
     if (run.exitStatus == 1) return DialogResult::Cancelled;
     if (run.exitStatus != 0) return DialogResult::Failed;
@@ -102,14 +103,15 @@ DialogResult runChooser(Chooser chooser, const char* program, bool save, char* p
 }
 
 // Asks whether an existing file may be replaced; true for yes.
-bool confirmOverwrite(Chooser chooser, const char* program, const char* path) {
+bool confirmOverwrite(Chooser chooser, const char* program, const char* path,
+                      WhileWaiting whileWaiting) {
     char question[4400];
     std::snprintf(question, sizeof question, "The file '%s' already exists. Replace it?", path);
     const char* zenity[] = {"zenity", "--question", "--no-markup", "--text", question, nullptr};
     const char* kdialog[] = {"kdialog", "--warningyesno", question, nullptr};
     char output[256];
     CapturedRun run = runAndCapture(program, chooser == Chooser::Zenity ? zenity : kdialog, output,
-                                    sizeof output);
+                                    sizeof output, whileWaiting);
     return run.started && run.exitStatus == 0;
 }
 
@@ -131,25 +133,25 @@ bool hasExtension(const char* path) {
     return dot && dot != name && dot[1] != 0;
 }
 
-DialogResult chooseFileToOpen(char* path, size_t size) {
+DialogResult chooseFileToOpen(char* path, size_t size, WhileWaiting whileWaiting) {
     Chooser chooser;
     char program[ProgramPathSize];
     if (!findChooser(chooser, program)) return DialogResult::Unavailable;
-    return runChooser(chooser, program, false, path, size);
+    return runChooser(chooser, program, false, path, size, whileWaiting);
 }
 
-DialogResult chooseFileToSave(char* path, size_t size) {
+DialogResult chooseFileToSave(char* path, size_t size, WhileWaiting whileWaiting) {
     Chooser chooser;
     char program[ProgramPathSize];
     if (!findChooser(chooser, program)) return DialogResult::Unavailable;
-    DialogResult result = runChooser(chooser, program, true, path, size);
+    DialogResult result = runChooser(chooser, program, true, path, size, whileWaiting);
     if (result != DialogResult::Confirmed || hasExtension(path)) return result;
 
     size_t length = std::strlen(path);
     if (length + sizeof SaveExtension > size) return DialogResult::TooLong;
     std::memcpy(path + length, SaveExtension, sizeof SaveExtension);
     struct stat st;
-    if (stat(path, &st) == 0 && !confirmOverwrite(chooser, program, path))
+    if (stat(path, &st) == 0 && !confirmOverwrite(chooser, program, path, whileWaiting))
         return DialogResult::Cancelled;
     return DialogResult::Confirmed;
 }

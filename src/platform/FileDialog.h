@@ -4,6 +4,8 @@
 // file last chosen, or in the user's home folder before the first choice.
 #pragma once
 
+#include "platform/Process.h"
+
 #include <cstddef>
 
 enum class DialogResult {
@@ -14,13 +16,14 @@ enum class DialogResult {
     TooLong      // the chosen path does not fit the caller's buffer
 };
 
-// The open-file chooser: a path of an existing file.
-DialogResult chooseFileToOpen(char* path, size_t size);
+// The open-file chooser: a path of an existing file. `whileWaiting` runs every few
+// milliseconds while the chooser is open.
+DialogResult chooseFileToOpen(char* path, size_t size, WhileWaiting whileWaiting = nullptr);
 
 // The save-file chooser. The chooser itself asks before overwriting the file the user picked;
 // a name without an extension gets ".qdr", and if a file of that name exists the user is
 // asked once more before it is replaced.
-DialogResult chooseFileToSave(char* path, size_t size);
+DialogResult chooseFileToSave(char* path, size_t size, WhileWaiting whileWaiting = nullptr);
 
 // Makes the next chooser open in the folder of `path` (an absolute path); any other value,
 // "" for one, sends it back to the home folder. Every confirmed choice does this itself.

@@ -5,12 +5,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
+
+namespace {
+// How long a wait for a program's output lasts before the caller's whileWaiting runs.
+constexpr int WaitSliceMillis = 10;
+} // namespace
 
 bool findProgram(const char* name, char* out, size_t outSize) {
     if (!name || !*name || std::strchr(name, '/')) return false;
@@ -43,7 +49,7 @@ static int waitForChild(pid_t pid) {
 }
 
 CapturedRun runAndCapture(const char* program, const char* const argv[], char* output,
-                          size_t outputSize) {
+                          size_t outputSize, WhileWaiting whileWaiting) {
     CapturedRun run;
     if (outputSize) output[0] = 0;
     int fds[2];
@@ -66,6 +72,15 @@ CapturedRun runAndCapture(const char* program, const char* const argv[], char* o
     // Read to the end even past a full buffer, so that the program never blocks on its pipe.
     char scratch[512];
     for (;;) {
+        if (whileWaiting) {
+            pollfd ready = {fds[0], POLLIN, 0};
+            const int n = poll(&ready, 1, WaitSliceMillis);
+            if (n < 0 && errno != EINTR) break;
+            if (n <= 0) {
+                whileWaiting();
+                continue;
+            }
+        }
         char* dest = scratch;
         size_t room = sizeof scratch;
         if (run.outputLength + 1 < outputSize) {

@@ -15,10 +15,14 @@ struct CapturedRun {
     bool outputTruncated = false; // it wrote more than the buffer holds
 };
 
+// What a caller does while it waits for a program, called every few milliseconds (e.g. handle
+// its window's events); null to just wait.
+using WhileWaiting = void (*)();
+
 // Runs `program` (a full path) with `argv` (argv[0] first, null-terminated), waits for it to
 // end and collects what it writes on its standard output into `output` (NUL-terminated).
 CapturedRun runAndCapture(const char* program, const char* const argv[], char* output,
-                          size_t outputSize);
+                          size_t outputSize, WhileWaiting whileWaiting = nullptr);
 
 // Starts `program` (a full path) with `argv` and does not wait for it. The program runs as a
 // grandchild that is not ours to reap, so nothing is left behind as a zombie when it ends.

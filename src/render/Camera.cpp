@@ -65,8 +65,8 @@ const CameraPose& Camera::step() {
     return currentPose;
 }
 
-void Camera::apply() {
-    const CameraPose& p = step();
+void Camera::apply() const {
+    const CameraPose& p = currentPose;
     gluLookAt(p.eye.x, p.eye.y, p.eye.z, p.center.x, p.center.y, p.center.z, p.up.x, p.up.y,
               p.up.z);
 }

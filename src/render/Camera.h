@@ -38,9 +38,9 @@ class Camera {
     void setView(int kind);
     void moveTo(const CameraPose& pose);
     void jumpTo(const CameraPose& pose);
-    // Advances a running transition by one step, then multiplies in the view (gluLookAt).
-    void apply();
-    // The pose the next apply() would load, advancing the transition (no OpenGL).
+    // Multiplies in the current pose's view (gluLookAt).
+    void apply() const;
+    // Advances a running transition by one step (one frame) and returns the new pose.
     const CameraPose& step();
     bool moving() const { return transitionStep <= transitionSteps; }
 };

@@ -1,8 +1,9 @@
 #include "render/Markers.h"
 
-#include "game/Game.h"
+#include "rules/Board.h"
 
 #include <GL/freeglut.h>
+#include <cmath>
 
 const GLfloat markerColours[3][4] = {
     {1, 0, 0, 0.5f}, // Red
@@ -45,10 +46,7 @@ void TargetMarker::drawTargets(const Board& board, const Piece& piece) {
         const Vec3 at = squareToWorld(file, rank);
         glPushMatrix();
         glTranslated(at.x, at.y, at.z + (capture ? CaptureHeight : Height));
-        if (i == piece.hoveredMove) {
-            glRotatef(spinAngle, 0, 0, 1);
-            spinAngle += 10;
-        }
+        if (i == piece.hoveredMove) glRotatef(spinAngle, 0, 0, 1);
         setMarkerMaterial(colour, 25);
         draw();
         glPopMatrix();
@@ -56,7 +54,7 @@ void TargetMarker::drawTargets(const Board& board, const Piece& piece) {
     glDisable(GL_BLEND);
 }
 
-TurnMarker::TurnMarker(Game* game_) : game(game_), displayList(glGenLists(1)), spinAngle(0) {
+TurnMarker::TurnMarker() : displayList(glGenLists(1)), side(Red), spinAngle(0) {
     glNewList(displayList, GL_COMPILE);
     glScalef(Radius, Radius, Radius);
     glutSolidIcosahedron();
@@ -68,7 +66,6 @@ TurnMarker::~TurnMarker() {
 }
 
 void TurnMarker::draw() {
-    const int side = game->sideToMove;
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     // Drawn over everything; the next frame turns the depth test on again.
@@ -76,9 +73,12 @@ void TurnMarker::draw() {
     setMarkerMaterial(markerColours[side], 10);
     glPushMatrix();
     glTranslatef(0.55f, side == Red ? -0.25f : 0.25f, 0);
-    glRotatef(float(spinAngle), 0, 0, 1);
+    glRotatef(spinAngle, 0, 0, 1);
     glCallList(displayList);
     glPopMatrix();
     glDisable(GL_BLEND);
-    if (!game->paused && !game->gameOver) ++spinAngle;
+}
+
+void TurnMarker::turn(double seconds) {
+    spinAngle = float(std::fmod(spinAngle + DegreesPerSecond * seconds, 360.0));
 }

@@ -7,7 +7,6 @@
 
 class Board;
 class Piece;
-class Game;
 
 // Translucent marker colours: Red, Blue, and a target that would capture.
 extern const GLfloat markerColours[3][4];
@@ -20,6 +19,8 @@ class TargetMarker : public Model {
     static constexpr float Height = 0.02f;        // over an empty square
     static constexpr float CaptureHeight = 0.06f; // above the piece that would be taken
 
+    static constexpr float SpinPerFrame = 10; // degrees, for the marker under the cursor
+
     GLuint displayList;
     float spinAngle;
 
@@ -31,21 +32,28 @@ class TargetMarker : public Model {
     void draw() override;
     // One marker per entry of the piece's move list.
     void drawTargets(const Board& board, const Piece& piece);
+    // The marker under the cursor turns on by one frame's step.
+    void spin() { spinAngle += SpinPerFrame; }
 };
 
 // An icosahedron beside the board on the half of the side to move, turning while play runs.
 class TurnMarker : public Model {
   public:
     static constexpr float Radius = 0.04f;
+    // One degree per frame at 60 frames a second; it turns by time, so fewer frames keep
+    // its speed.
+    static constexpr double DegreesPerSecond = 60;
 
-    Game* game;
     GLuint displayList;
-    int spinAngle;
+    int side;        // the side to move, whose half it stands on
+    float spinAngle; // degrees
 
-    explicit TurnMarker(Game* game);
+    TurnMarker();
     ~TurnMarker() override;
     TurnMarker(const TurnMarker&) = delete;
     TurnMarker& operator=(const TurnMarker&) = delete;
 
     void draw() override;
+    // Turns on by `seconds` worth of its speed.
+    void turn(double seconds);
 };

@@ -33,7 +33,6 @@ class PieceModel : public Model {
     Highlight highlight; // Translucent while the player holds the piece
     PowerOfTwoTexture* engravingTexture;
     PowerOfTwoTexture* bodyTexture;
-    bool textured;
     int slideFromFile;
     int slideFromRank;
     int slideToFile;
@@ -43,7 +42,10 @@ class PieceModel : public Model {
     PieceModel(PowerOfTwoTexture* engraving, PowerOfTwoTexture* body, int side, int index, int file,
                int rank);
 
+    // The piece with its engraving and body textures.
     void draw() override;
+    // The piece with its textures, or plain white (as in the mirror image below the board).
+    void draw(bool textured) const;
     // Moves a quarter of the way along the slide; true while more steps remain.
     bool advanceSlide();
 };

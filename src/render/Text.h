@@ -1,11 +1,10 @@
 // Bitmap text through GLUT's fonts, drawn at window-pixel positions.
 #pragma once
 
-// The current GLUT bitmap font handle; callers select theirs before drawing or measuring.
-extern void* gCurrentFont;
+// A GLUT bitmap font handle (GLUT_BITMAP_HELVETICA_12 and the like).
+using BitmapFont = void*;
 
-void setFont(void* font);
-// Draws `text` with its base line starting at (x, y); set the colour first.
-void drawText(int x, int y, const char* text);
-// Width of `text` in pixels in the current font.
-int textWidth(const char* text);
+// Draws `text` in `font` with its base line starting at (x, y); set the colour first.
+void drawText(BitmapFont font, int x, int y, const char* text);
+// Width of `text` in pixels in `font`.
+int textWidth(BitmapFont font, const char* text);

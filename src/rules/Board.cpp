@@ -106,6 +106,27 @@ void Board::rebuildGrid() {
     rebuildImage();
 }
 
+void Board::copyPositionFrom(const Board& other) {
+    for (int side = Red; side <= Blue; ++side)
+        for (int index = 0; index < PiecesPerSide; ++index) {
+            Piece* p = pieces[side][index];
+            const Piece* q = other.pieces[side][index];
+            p->file = q->file;
+            p->rank = q->rank;
+            p->alive = q->alive;
+        }
+    sideToMove = other.sideToMove;
+    plyCount = other.plyCount;
+    lastRefusal = other.lastRefusal;
+    extendedRepetitionCheck = other.extendedRepetitionCheck;
+    historyCount = other.historyCount;
+    const int n = std::min(historyCount + 1, RecordSize);
+    std::copy(other.history, other.history + n, history);
+    std::copy(other.snapshots, other.snapshots + n, snapshots);
+    std::copy(other.snapshotHashes, other.snapshotHashes + n, snapshotHashes);
+    rebuildGrid();
+}
+
 void Board::takeSnapshot(PositionSnapshot& out) const {
     std::memset(out.bytes, 0, sizeof out.bytes);
     std::memset(out.bytes, PositionSnapshot::Empty, PositionSnapshot::ImageSize);

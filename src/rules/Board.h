@@ -45,6 +45,9 @@ class Board {
     void reset();
     // Put every live piece on its square of the grid (call after changing pieces directly).
     void rebuildGrid();
+    // Becomes a copy of `other`'s position and record up to its last made move (the moves
+    // past it, kept for forward(), are not copied).
+    void copyPositionFrom(const Board& other);
     Piece* pieceAt(int file, int rank) const {
         return onBoard(file, rank) ? grid[squareIndex(file, rank)] : nullptr;
     }

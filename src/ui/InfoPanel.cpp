@@ -83,15 +83,16 @@ void InfoPanel::draw() {
 
     drawShadedBox(panelX, panelY, panelX + PanelWidth, panelY - PanelHeight);
 
-    setFont(GLUT_BITMAP_HELVETICA_10);
     glColor3f(0.8f, 0.8f, 0.8f);
-    const Game* game = app->game;
+    // During a search the game's record holds trial moves: the list shows the position
+    // the search started from.
+    const Board* game = &app->shownBoard();
     int total = game->historyCount;
     int first, count;
     listedMoves(total, first, count);
     char text[32];
     std::snprintf(text, sizeof text, "Total: %3d", total);
-    drawText(panelX + 65, panelY - 15, text);
+    drawText(GLUT_BITMAP_HELVETICA_10, panelX + 65, panelY - 15, text);
 
     for (int i = 0; i < count; ++i) {
         int side = i % 2;

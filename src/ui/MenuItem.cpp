@@ -39,8 +39,7 @@ MenuItem::~MenuItem() {
 
 void MenuItem::setLabel(const char* text) {
     std::snprintf(label, sizeof label, "%s", text);
-    setFont(GLUT_BITMAP_HELVETICA_12);
-    width = textWidth(label) + 10;
+    width = textWidth(GLUT_BITMAP_HELVETICA_12, label) + 10;
 }
 
 void MenuItem::addChild(MenuItem* item) {
@@ -94,12 +93,11 @@ void MenuItem::draw() {
 
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
-    setFont(GLUT_BITMAP_HELVETICA_12);
     if (hovered)
         glColor3f(1, 1, 1);
     else
         glColor3f(0.8f, 0.8f, 0.8f);
-    drawText(x + 10, y - 14, label);
+    drawText(GLUT_BITMAP_HELVETICA_12, x + 10, y - 14, label);
 
     if (expanded) {
         for (int i = 0; i < childCount; ++i) children[i]->draw();
@@ -146,6 +144,16 @@ bool MenuItem::tick() {
     if (expanded) {
         for (int i = 0; i < childCount; ++i) {
             if (children[i]->tick()) return true;
+        }
+    }
+    return false;
+}
+
+bool MenuItem::spinning() const {
+    if (hovered) return true;
+    if (expanded) {
+        for (int i = 0; i < childCount; ++i) {
+            if (children[i]->spinning()) return true;
         }
     }
     return false;

@@ -42,7 +42,10 @@ class MenuItem {
     void draw();
     bool click(int button, int state, int x, int y);
     bool hover(int x, int y);
+    // One frame's step: the hovered row's glyph turns on; true when one turns.
     bool tick();
+    // True when a row of this tree is hovered, so that its glyph turns from frame to frame.
+    bool spinning() const;
     // The hit box of this row alone.
     bool contains(int px, int py) const;
 };

@@ -66,7 +66,7 @@ void setFormatted(MenuItem* item, const char* format, const char* value) {
 void applyFullScreen(ChessApp& app) {
     if (app.settings->fullScreen) {
         enterFullScreen();
-        postRedisplay();
+        app.requestFrame();
     } else {
         glutReshapeWindow(WindowWidth, WindowHeight);
         glutPositionWindow(centredPosition(glutGet(GLUT_SCREEN_WIDTH), WindowWidth),
@@ -262,7 +262,7 @@ void MenuTree::refreshLabels() {
 
 void MenuTree::openGame() {
     char path[Game::FileNameSize];
-    DialogResult result = chooseFileToOpen(path, sizeof path);
+    DialogResult result = chooseFileToOpen(path, sizeof path, processWindowEvents);
     if (result == DialogResult::Confirmed)
         app->game->loadGame(path);
     else
@@ -283,7 +283,7 @@ void MenuTree::saveGame() {
 
 void MenuTree::saveGameAs() {
     char path[Game::FileNameSize];
-    DialogResult result = chooseFileToSave(path, sizeof path);
+    DialogResult result = chooseFileToSave(path, sizeof path, processWindowEvents);
     if (result == DialogResult::Confirmed)
         app->game->saveGame(path);
     else

@@ -37,8 +37,7 @@ ControlButton::~ControlButton() {}
 
 void ControlButton::setLabel(const char* text) {
     std::snprintf(label, sizeof label, "%s", text);
-    setFont(GLUT_BITMAP_HELVETICA_10);
-    labelWidth = textWidth(label);
+    labelWidth = textWidth(GLUT_BITMAP_HELVETICA_10, label);
 }
 
 bool ControlButton::contains(int px, int py) const {
@@ -46,11 +45,6 @@ bool ControlButton::contains(int px, int py) const {
 }
 
 void ControlButton::drawButton(const float colour[4], GLuint list, float tx, float ty, float tz) {
-    if (hovered)
-        spin += 10;
-    else
-        spin = 0;
-
     drawShadedBox(x, y, x + Width, y - Height);
 
     glShadeModel(GL_FLAT);
@@ -71,8 +65,7 @@ void ControlButton::drawButton(const float colour[4], GLuint list, float tx, flo
         glColor3f(1, 1, 1);
     else
         glColor3f(0.8f, 0.8f, 0.8f);
-    setFont(GLUT_BITMAP_HELVETICA_10);
-    drawText(x + (Width - labelWidth) / 2, y - 45, label);
+    drawText(GLUT_BITMAP_HELVETICA_10, x + (Width - labelWidth) / 2, y - 45, label);
 }
 
 PlayPauseButton::PlayPauseButton() : ControlButton(0, ""), showsPlay(false) {
@@ -145,10 +138,18 @@ void PlayControls::layout(int x, int y) {
     }
 }
 
+void PlayControls::sync() {
+    auto* playPause = static_cast<PlayPauseButton*>(buttons[0]);
+    if (playPause->showsPlay != app->game->paused) playPause->setPaused(app->game->paused);
+}
+
+void PlayControls::tick() {
+    for (ControlButton* b : buttons) b->spin = b->hovered ? b->spin + 10 : 0;
+}
+
 void PlayControls::draw() {
     const float light[4] = {0, 500, 1000, 0};
     glLightfv(GL_LIGHT0, GL_POSITION, light);
-    static_cast<PlayPauseButton*>(buttons[0])->setPaused(app->game->paused);
     for (ControlButton* b : buttons) b->draw();
 }
 

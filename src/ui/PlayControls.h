@@ -60,6 +60,10 @@ class PlayControls {
     virtual ~PlayControls();
 
     void layout(int x, int y);
+    // Play/Pause shows what a press would do to the game's current state.
+    void sync();
+    // One frame's step: the hovered button's glyph turns on, the others stand still.
+    void tick();
     void draw();
     bool hover(int x, int y);
     bool click(int button, int state, int x, int y);

@@ -23,8 +23,7 @@ void StatusLine::draw() {
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
     glColor3f(1, 1, 1);
-    setFont(GLUT_BITMAP_HELVETICA_12);
-    drawText(10, 10, text);
+    drawText(GLUT_BITMAP_HELVETICA_12, 10, 10, text);
 }
 
 void StatusLine::flash() {

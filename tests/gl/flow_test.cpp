@@ -4,6 +4,8 @@
 
 #include "ui/StatusLine.h"
 
+#include <algorithm>
+
 namespace {
 
 // Red has moved; Blue (the computer) is to move, and Red's human picked and confirmed the
@@ -67,22 +69,45 @@ TEST_F(ConfirmedDuringSearch, AMoveLeftWaitingWhenTheGameEndsIsDropped) {
     EXPECT_EQ(app->state, InteractionState::Normal);
 }
 
-TEST_F(AppTest, NoSceneIsDrawnDuringASearchButTheFrameFollows) {
-    glClearColor(1, 0, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+TEST_F(AppTest, FramesDuringASearchShowThePositionItStartedFrom) {
+    // Mean colour around the turn marker's place on Blue's half.
+    auto blueMarkerShown = [&] {
+        app->display();
+        const MousePoint m = mouseAt(Vec3{0.55, 0.25, 0});
+        int r = 0, b = 0;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const Rgba c = readPixel(m.x + dx, WindowHeight - m.y + dy);
+                r += c.r;
+                b += c.b;
+            }
+        return b > r + 25 * 25;
+    };
+    app->humanSide = Red;
+    ASSERT_TRUE(app->performMove(Red, 9, 4, 7)); // Blue, the computer, is to move
+    app->searchStartPosition->copyPositionFrom(game());
     app->searching = true;
-    app->display();
-    EXPECT_TRUE(app->frameDeferred);
-    const Rgba untouched = readPixel(320, 240);
-    EXPECT_EQ(untouched.r, 255);
-    EXPECT_EQ(untouched.g, 0);
-    // Once the search has returned, idle asks for the frame.
+    // A trial move of the search: Blue's right cannon blocks the file of Red's left cannon.
+    ASSERT_TRUE(game().makeMove(MoveWord(7, 2, 7, 5)));
+    ASSERT_EQ(game().sideToMove, Red);
+
+    EXPECT_TRUE(blueMarkerShown()) << "the frame follows the trial position";
+    EXPECT_EQ(app->shownBoard().historyCount, 1);
+    // A piece picked up now gets its targets from the position the user sees.
+    press(pieceTop(7, 7));
+    ASSERT_EQ(app->selectedIndex, 10);
+    const Piece* held = app->picker->heldPiece();
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->board, app->searchStartPosition);
+    const std::vector<MoveWord> targets(held->moves, held->moves + held->moveCount);
+    for (int rank : {3, 4, 5})
+        EXPECT_NE(std::find(targets.begin(), targets.end(), MoveWord(7, 7, 7, rank)), targets.end())
+            << "no target on rank " << rank;
+    EXPECT_EQ(game().pieceAt(7, 5), game().pieces[Blue][10]) << "the trial move is untouched";
+
+    game().unmakeMove();
     app->searching = false;
-    bothHuman();
-    app->idle();
-    EXPECT_FALSE(app->frameDeferred);
-    app->display();
-    EXPECT_NE(readPixel(320, 240).g, 0) << "the scene is drawn again";
+    EXPECT_TRUE(blueMarkerShown());
 }
 
 TEST_F(AppTest, BoardCommandsWaitForTheSearchToUnwind) {

@@ -201,15 +201,13 @@ TEST_F(AppTest, AMinimisedWindowKeepsASaneProjection) {
     EXPECT_EQ(app->windowHeight, 400);
 }
 
-TEST(Text, WidthsFollowTheCurrentFont) {
-    setFont(GLUT_BITMAP_HELVETICA_12);
-    EXPECT_EQ(gCurrentFont, GLUT_BITMAP_HELVETICA_12);
-    EXPECT_EQ(textWidth(""), 0);
-    const int wide = textWidth("Main Menu");
+TEST(Text, WidthsFollowTheGivenFont) {
+    EXPECT_EQ(textWidth(GLUT_BITMAP_HELVETICA_12, ""), 0);
+    const int wide = textWidth(GLUT_BITMAP_HELVETICA_12, "Main Menu");
     EXPECT_EQ(wide, glutBitmapLength(GLUT_BITMAP_HELVETICA_12,
                                      reinterpret_cast<const unsigned char*>("Main Menu")));
-    setFont(GLUT_BITMAP_HELVETICA_10);
-    EXPECT_LT(textWidth("Main Menu"), wide);
+    EXPECT_LT(textWidth(GLUT_BITMAP_HELVETICA_10, "Main Menu"), wide);
     // Characters past 127 are measured as the font's own, not as negative codes.
-    EXPECT_EQ(textWidth("\xe9"), glutBitmapWidth(GLUT_BITMAP_HELVETICA_10, 0xe9));
+    EXPECT_EQ(textWidth(GLUT_BITMAP_HELVETICA_10, "\xe9"),
+              glutBitmapWidth(GLUT_BITMAP_HELVETICA_10, 0xe9));
 }

@@ -135,12 +135,12 @@ TEST_F(Widgets, PlayPauseFollowsTheFlagAndBackForwardPause) {
     press(520, 450);
     EXPECT_TRUE(game->paused);
     EXPECT_EQ(status(), "");
-    app->playControls->draw();
+    app->playControls->sync();
     EXPECT_TRUE(playPause->showsPlay);
     EXPECT_STREQ(playPause->label, "Play");
     press(520, 450);
     EXPECT_FALSE(game->paused);
-    app->playControls->draw();
+    app->playControls->sync();
     EXPECT_STREQ(playPause->label, "Pause");
 
     // Back with no move made changes nothing on the board but still pauses and asks for Play.

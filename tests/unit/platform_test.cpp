@@ -227,6 +227,27 @@ TEST_F(StandInPrograms, PathsThatDoNotFitAreRefused) {
     EXPECT_EQ(std::string(path), "/" + std::string(250, 'y') + ".qdr");
 }
 
+// The caller's window keeps handling its events while a chooser is open: the wait hands
+// control back every few milliseconds until the chooser answers, and the answer arrives whole.
+int gWaitCalls = 0;
+void countWait() {
+    ++gWaitCalls;
+}
+
+TEST_F(StandInPrograms, WaitingForTheChooserRunsTheCallersHook) {
+    install("zenity", "/bin/sleep 0.3\nprintf '%s\\n' '/home/u/slow.qdr'");
+    gWaitCalls = 0;
+    char path[256] = "unchanged";
+    EXPECT_EQ(chooseFileToOpen(path, sizeof path, countWait), DialogResult::Confirmed);
+    EXPECT_STREQ(path, "/home/u/slow.qdr");
+    EXPECT_GE(gWaitCalls, 2) << "the hook ran too seldom while the chooser was open";
+
+    install("zenity", "/bin/sleep 0.2\nexit 1");
+    gWaitCalls = 0;
+    EXPECT_EQ(chooseFileToSave(path, sizeof path, countWait), DialogResult::Cancelled);
+    EXPECT_GE(gWaitCalls, 2);
+}
+
 TEST(FileDialog, ExtensionIsLookedForInTheLastPartOnly) {
     struct Case {
         const char* path;
