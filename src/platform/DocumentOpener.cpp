@@ -39,11 +39,40 @@ pid_t spawnChecked(const char* program, const char* const argv[], bool& started)
     return pid;
 }
 
-int waitStatus(pid_t pid) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// What the grandchild that shows the document needs, made before the fork.
+struct ShowJob {
+    bool haveOpener, haveViewer;
+    const char* opener;
+    const char* const* openerArgv;
+    const char* viewer;
+    const char* const* viewerArgv;
+};
+
+// In the grandchild: runs the opener and waits for its verdict; if that is a failure, turns
+// itself into the viewer. It reports one byte: 1 when something was started, 0 when nothing
+// could be; its exec of the viewer closes the pipe, which also counts as started.
+void showDocument(void* context, int reportFd) {
+    const ShowJob& job = *static_cast<const ShowJob*>(context);
+    char verdict = 0;
+    if (job.haveOpener) {
+        bool started = false;
+        pid_t pid = spawnChecked(job.opener, job.openerArgv, started);
+        if (started) {
+            verdict = 1;
+            ssize_t ignored = write(reportFd, &verdict, 1);
+            (void)ignored;
+            close(reportFd);
+            reportFd = -1;
+        }
+        if (pid > 0 && waitForChild(pid) == 0) _exit(0);
+    }
+    if (job.haveViewer) execv(job.viewer, const_cast<char* const*>(job.viewerArgv));
+    if (reportFd >= 0) {
+        verdict = 0;
+        ssize_t ignored = write(reportFd, &verdict, 1);
+        (void)ignored;
+    }
+    _exit(127);
 }
 
 } // namespace
@@ -68,52 +97,10 @@ bool openDocument(const char* path, const char* title) {
                                  path,      "700",     "560", nullptr};
     const char* const* viewerArgv = zenity ? zenityArgv : kdialogArgv;
 
-    // The work is done by a grandchild that is not ours to reap: it runs the opener, waits for
-    // its verdict and, if that is a failure, turns itself into the viewer. It reports one
-    // byte: 1 when something was started, 0 when nothing could be; its exec of the viewer
-    // closes the pipe, which also counts as started.
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return false;
-    pid_t child = fork();
-    if (child < 0) {
-        close(fds[0]);
-        close(fds[1]);
-        return false;
-    }
-    if (child == 0) {
-        pid_t helper = fork();
-        if (helper != 0) _exit(helper < 0 ? 1 : 0);
-        // Only async-signal-safe calls from here on: the parent may have other threads.
-        char verdict = 0;
-        if (haveOpener) {
-            bool started = false;
-            pid_t pid = spawnChecked(opener, openerArgv, started);
-            if (started) {
-                verdict = 1;
-                ssize_t ignored = write(fds[1], &verdict, 1);
-                (void)ignored;
-                close(fds[1]);
-                fds[1] = -1;
-            }
-            if (pid > 0 && waitStatus(pid) == 0) _exit(0);
-        }
-        if (haveViewer) execv(viewer, const_cast<char* const*>(viewerArgv));
-        if (fds[1] >= 0) {
-            verdict = 0;
-            ssize_t ignored = write(fds[1], &verdict, 1);
-            (void)ignored;
-        }
-        _exit(127);
-    }
-    close(fds[1]);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    // The work is done by a grandchild that is not ours to reap.
+    const ShowJob job{haveOpener, haveViewer, opener, openerArgv, viewer, viewerArgv};
     char verdict = 0;
-    ssize_t got;
-    do {
-        got = read(fds[0], &verdict, 1);
-    } while (got < 0 && errno == EINTR);
-    close(fds[0]);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && (got == 0 || verdict == 1);
+    bool replied = false;
+    if (!runInGrandchild(showDocument, const_cast<ShowJob*>(&job), verdict, replied)) return false;
+    return !replied || verdict == 1;
 }

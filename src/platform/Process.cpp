@@ -40,7 +40,7 @@ bool findProgram(const char* name, char* out, size_t outSize) {
     return false;
 }
 
-static int waitForChild(pid_t pid) {
+int waitForChild(pid_t pid) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) return -1;
@@ -101,8 +101,8 @@ CapturedRun runAndCapture(const char* program, const char* const argv[], char* o
     return run;
 }
 
-bool startDetached(const char* program, const char* const argv[]) {
-    // The grandchild reports a failed exec through this pipe; a successful exec closes it.
+bool runInGrandchild(void (*work)(void* context, int reportFd), void* context, char& reply,
+                     bool& replied) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
     pid_t child = fork();
@@ -115,21 +115,44 @@ bool startDetached(const char* program, const char* const argv[]) {
         // Only async-signal-safe calls from here on: the parent may have other threads.
         pid_t grandchild = fork();
         if (grandchild == 0) {
-            execv(program, const_cast<char* const*>(argv));
-            int error = errno;
-            ssize_t ignored = write(fds[1], &error, sizeof error);
-            (void)ignored;
+            close(fds[0]);
+            work(context, fds[1]);
             _exit(127);
         }
         _exit(grandchild < 0 ? 1 : 0);
     }
     close(fds[1]);
-    int childStatus = waitForChild(child);
-    int error = 0;
+    const int childStatus = waitForChild(child);
     ssize_t got;
     do {
-        got = read(fds[0], &error, sizeof error);
+        got = read(fds[0], &reply, 1);
     } while (got < 0 && errno == EINTR);
     close(fds[0]);
-    return childStatus == 0 && got == 0;
+    replied = got == 1;
+    return childStatus == 0;
+}
+
+namespace {
+
+struct DetachedProgram {
+    const char* program;
+    const char* const* argv;
+};
+
+// In the grandchild: becomes the program, or reports that it could not.
+void execOrReport(void* context, int reportFd) {
+    const DetachedProgram& p = *static_cast<const DetachedProgram*>(context);
+    execv(p.program, const_cast<char* const*>(p.argv));
+    const char failed = 1;
+    ssize_t ignored = write(reportFd, &failed, 1);
+    (void)ignored;
+}
+
+} // namespace
+
+bool startDetached(const char* program, const char* const argv[]) {
+    DetachedProgram p{program, argv};
+    char reply = 0;
+    bool replied = false;
+    return runInGrandchild(execOrReport, &p, reply, replied) && !replied;
 }

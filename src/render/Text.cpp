@@ -14,3 +14,13 @@ int textWidth(BitmapFont font, const char* text) {
         width += glutBitmapWidth(font, static_cast<unsigned char>(*c));
     return width;
 }
+
+void drawLabel(BitmapFont font, int x, int y, const char* text, bool lit) {
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    if (lit)
+        glColor3f(1, 1, 1);
+    else
+        glColor3f(0.8f, 0.8f, 0.8f);
+    drawText(font, x, y, text);
+}

@@ -6,5 +6,8 @@ using BitmapFont = void*;
 
 // Draws `text` in `font` with its base line starting at (x, y); set the colour first.
 void drawText(BitmapFont font, int x, int y, const char* text);
+// A widget's label over the window: lighting and depth test off, white while `lit` (the
+// pointer is on the widget), light grey otherwise.
+void drawLabel(BitmapFont font, int x, int y, const char* text, bool lit);
 // Width of `text` in pixels in `font`.
 int textWidth(BitmapFont font, const char* text);

@@ -91,13 +91,7 @@ void MenuItem::draw() {
     }
     glPopMatrix();
 
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    if (hovered)
-        glColor3f(1, 1, 1);
-    else
-        glColor3f(0.8f, 0.8f, 0.8f);
-    drawText(GLUT_BITMAP_HELVETICA_12, x + 10, y - 14, label);
+    drawLabel(GLUT_BITMAP_HELVETICA_12, x + 10, y - 14, label, hovered);
 
     if (expanded) {
         for (int i = 0; i < childCount; ++i) children[i]->draw();

@@ -261,12 +261,7 @@ void MenuTree::refreshLabels() {
 }
 
 void MenuTree::openGame() {
-    char path[Game::FileNameSize];
-    DialogResult result = chooseFileToOpen(path, sizeof path, processWindowEvents);
-    if (result == DialogResult::Confirmed)
-        app->game->loadGame(path);
-    else
-        reportDialogProblem(result);
+    chooseFileAndAct(false);
 }
 
 void MenuTree::saveGame() {
@@ -282,12 +277,21 @@ void MenuTree::saveGame() {
 }
 
 void MenuTree::saveGameAs() {
+    chooseFileAndAct(true);
+}
+
+// Asks for a file to save to or to open (the window keeps handling its events meanwhile),
+// then saves or loads the game; a dialog that could not do its work is reported.
+void MenuTree::chooseFileAndAct(bool save) {
     char path[Game::FileNameSize];
-    DialogResult result = chooseFileToSave(path, sizeof path, processWindowEvents);
-    if (result == DialogResult::Confirmed)
+    const DialogResult result = save ? chooseFileToSave(path, sizeof path, processWindowEvents)
+                                     : chooseFileToOpen(path, sizeof path, processWindowEvents);
+    if (result != DialogResult::Confirmed)
+        reportDialogProblem(result);
+    else if (save)
         app->game->saveGame(path);
     else
-        reportDialogProblem(result);
+        app->game->loadGame(path);
 }
 
 void MenuTree::reportDialogProblem(DialogResult result) {

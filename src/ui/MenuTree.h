@@ -47,6 +47,7 @@ class MenuTree : public MenuItem, public MenuReceiver {
     void openGame();
     void saveGame();
     void saveGameAs();
+    void chooseFileAndAct(bool save);
 
   private:
     // The command of an item that is neither a sub-list, a yes/no option nor a board command.

@@ -59,13 +59,7 @@ void ControlButton::drawButton(const float colour[4], GLuint list, float tx, flo
     glCallList(list);
     glPopMatrix();
 
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    if (hovered)
-        glColor3f(1, 1, 1);
-    else
-        glColor3f(0.8f, 0.8f, 0.8f);
-    drawText(GLUT_BITMAP_HELVETICA_10, x + (Width - labelWidth) / 2, y - 45, label);
+    drawLabel(GLUT_BITMAP_HELVETICA_10, x + (Width - labelWidth) / 2, y - 45, label, hovered);
 }
 
 PlayPauseButton::PlayPauseButton() : ControlButton(0, ""), showsPlay(false) {
