@@ -123,6 +123,7 @@ ChessApp::~ChessApp() {
     delete titleScreen;
     delete targetMarker;
     delete turnMarker;
+    delete camera;
     delete game;
 }
 
