@@ -148,6 +148,7 @@ ChessApp::~ChessApp() {
     delete targetMarker;
     delete turnMarker;
     delete searchStartPosition;
+    delete camera;
     delete game;
 }
 
