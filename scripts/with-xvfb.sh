@@ -16,7 +16,9 @@ fi
 
 fdfile=$(mktemp)
 exec 3>"$fdfile"
-Xvfb -displayfd 3 -screen 0 "$SCREEN" -nolisten tcp +extension GLX >/dev/null 2>&1 &
+# -noreset: the server would otherwise start afresh each time its last client leaves (after
+# the readiness check below, or between two tests), refusing connections while it does.
+Xvfb -displayfd 3 -screen 0 "$SCREEN" -nolisten tcp -noreset +extension GLX >/dev/null 2>&1 &
 xvfb_pid=$!
 exec 3>&-
 cleanup() { kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; rm -f "$fdfile"; }

@@ -92,6 +92,8 @@ class ChessApp : public GlutWindow, public GameListener {
 
     // Window events (display and reshape in ChessAppFrame.cpp).
     void display() override;
+    void drawScene();
+    void drawOverlay();
     void reshape(int width, int height) override;
     void idle() override;
     void mouse(int button, int state, int x, int y) override;

@@ -80,7 +80,20 @@ void ChessApp::display() {
     const Board& shown = shownBoard();
     turnMarker->side = shown.sideToMove;
     playControls->sync();
+    drawScene();
+    drawOverlay();
+    swapBuffers();
+    // Running means of the last frames' cost, which set how often the turn marker and the
+    // animations during a search may ask for a frame.
+    auto smooth = [](long long mean, long long value) {
+        return mean == 0 ? value : (mean * 7 + value) / 8;
+    };
+    displayTime = smooth(displayTime, steadyNanos() - started);
+    displayProcessorTime = smooth(displayProcessorTime, processorNanos() - startedProcessor);
+}
 
+// The board, the pieces and the markers, seen through the camera.
+void ChessApp::drawScene() {
     glClearColor(ClearColour[0], ClearColour[1], ClearColour[2], ClearColour[3]);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
@@ -113,7 +126,10 @@ void ChessApp::display() {
     drawPieces(GL_RENDER, true);
     if (const Piece* held = picker->heldPiece()) targetMarker->drawTargets(*held->board, *held);
     turnMarker->draw();
+}
 
+// The controls over the scene, or the title while it runs.
+void ChessApp::drawOverlay() {
     glDisable(GL_LIGHTING);
     beginOverlay();
     if (state == InteractionState::TitleScreen) {
@@ -125,14 +141,6 @@ void ChessApp::display() {
         infoPanel->draw();
     }
     endOverlay();
-    swapBuffers();
-    // Running means of the last frames' cost, which set how often the turn marker and the
-    // animations during a search may ask for a frame.
-    auto smooth = [](long long mean, long long value) {
-        return mean == 0 ? value : (mean * 7 + value) / 8;
-    };
-    displayTime = smooth(displayTime, steadyNanos() - started);
-    displayProcessorTime = smooth(displayProcessorTime, processorNanos() - startedProcessor);
 }
 
 void ChessApp::applyPerspective() {
