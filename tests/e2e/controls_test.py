@@ -11,7 +11,7 @@ import subprocess
 import tempfile
 
 from quendar_e2e import (BACK_BUTTON, FORWARD_BUTTON, GAME_INFO_TITLE, PLAY_BUTTON,
-                         TWO_HUMANS, Menu, Quendar, QuendarTestCase, changed_squares, main, run,
+                         TWO_HUMANS, Menu, Quendar, tests_of, changed_squares, main, run,
                          stays, status_strip, wait_for)
 
 FULL_CONFIG = """; Quendar settings
@@ -450,39 +450,7 @@ def test_missing_desktop_programs_are_reported(binary, rundir):
         bins.close()
 
 
-class ControlsTest(QuendarTestCase):
-    def test_menu_options_reach_the_settings_and_the_screen(self):
-        test_menu_options_reach_the_settings_and_the_screen(self.binary, self.rundir)
-
-    def test_game_info_toggle_is_saved(self):
-        test_game_info_toggle_is_saved(self.binary, self.rundir)
-
-    def test_blue_switched_to_human_and_both_sides_played(self):
-        test_blue_switched_to_human_and_both_sides_played(self.binary, self.rundir)
-
-    def test_save_back_forward_new_open_and_continue(self):
-        test_save_back_forward_new_open_and_continue(self.binary, self.rundir)
-
-    def test_save_as_through_the_real_zenity(self):
-        test_save_as_through_the_real_zenity(self.binary, self.rundir)
-
-    def test_pause_stops_a_deep_search_at_once(self):
-        test_pause_stops_a_deep_search_at_once(self.binary, self.rundir)
-
-    def test_board_commands_during_a_search_act_on_the_real_position(self):
-        test_board_commands_during_a_search_act_on_the_real_position(self.binary, self.rundir)
-
-    def test_quit_saves_the_settings_and_ends(self):
-        test_quit_saves_the_settings_and_ends(self.binary, self.rundir)
-
-    def test_help_opens_the_user_guide(self):
-        test_help_opens_the_user_guide(self.binary, self.rundir)
-
-    def test_help_falls_back_to_the_text_viewer(self):
-        test_help_falls_back_to_the_text_viewer(self.binary, self.rundir)
-
-    def test_missing_desktop_programs_are_reported(self):
-        test_missing_desktop_programs_are_reported(self.binary, self.rundir)
+ControlsTest = tests_of(globals(), "ControlsTest")
 
 
 if __name__ == "__main__":

@@ -5,7 +5,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from PIL import ImageChops
-from quendar_e2e import (TWO_HUMANS, Quendar, QuendarTestCase, changed_squares, main,
+from quendar_e2e import (TWO_HUMANS, Quendar, tests_of, changed_squares, main,
                          square_pixel, stays, status_strip)
 
 
@@ -106,21 +106,7 @@ def test_q_quits_without_saving(binary, rundir):
         game.close()
 
 
-class HumanMovesTest(QuendarTestCase):
-    def test_two_humans_play_opening_moves(self):
-        test_two_humans_play_opening_moves(self.binary, self.rundir)
-
-    def test_pick_put_back(self):
-        test_pick_put_back(self.binary, self.rundir)
-
-    def test_refused_loop_move_is_explained(self):
-        test_refused_loop_move_is_explained(self.binary, self.rundir)
-
-    def test_capture_removes_the_taken_piece(self):
-        test_capture_removes_the_taken_piece(self.binary, self.rundir)
-
-    def test_q_quits_without_saving(self):
-        test_q_quits_without_saving(self.binary, self.rundir)
+HumanMovesTest = tests_of(globals(), "HumanMovesTest")
 
 
 if __name__ == "__main__":

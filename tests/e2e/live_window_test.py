@@ -12,7 +12,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from PIL import ImageChops
-from quendar_e2e import (HEIGHT, WIDTH, Quendar, QuendarTestCase, changed_squares, main,
+from quendar_e2e import (HEIGHT, WIDTH, Quendar, tests_of, changed_squares, main,
                          piece_pixel, project, run, square_to_world, status_strip)
 
 BLUE_START = {(f, 0) for f in range(9)} | {(1, 2), (7, 2)} | {(f, 3) for f in (0, 2, 4, 6, 8)}
@@ -218,15 +218,7 @@ def test_a_running_file_dialog_keeps_the_window_drawn(binary, rundir):
         shutil.rmtree(bindir, ignore_errors=True)
 
 
-class LiveWindowTest(QuendarTestCase):
-    def test_window_works_during_a_deep_search(self):
-        test_window_works_during_a_deep_search(self.binary, self.rundir)
-
-    def test_an_idle_game_draws_nothing_until_the_pointer_moves(self):
-        test_an_idle_game_draws_nothing_until_the_pointer_moves(self.binary, self.rundir)
-
-    def test_a_running_file_dialog_keeps_the_window_drawn(self):
-        test_a_running_file_dialog_keeps_the_window_drawn(self.binary, self.rundir)
+LiveWindowTest = tests_of(globals(), "LiveWindowTest")
 
 
 if __name__ == "__main__":

@@ -29,6 +29,20 @@ class QuendarTestCase(unittest.TestCase):
         return game
 
 
+def tests_of(namespace, name):
+    """A test case whose tests are the functions test_*(binary, rundir) of a module
+    (`globals()`), each run with the paths CTest passed."""
+    def method(function):
+        def test(self):
+            function(self.binary, self.rundir)
+        test.__name__, test.__doc__ = function.__name__, function.__doc__
+        return test
+
+    tests = {key: method(value) for key, value in namespace.items()
+             if key.startswith("test_") and callable(value)}
+    return type(name, (QuendarTestCase,), tests)
+
+
 def main():
     global BINARY, RUNDIR
     parser = argparse.ArgumentParser(add_help=False)

@@ -11,7 +11,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from controls_test import StandInPath, temp_dir
-from quendar_e2e import (TWO_HUMANS, Menu, Quendar, QuendarTestCase, changed_squares, main,
+from quendar_e2e import (TWO_HUMANS, Menu, Quendar, tests_of, changed_squares, main,
                          status_strip, wait_for)
 
 RED_CANNON = ((1, 7), (4, 7))
@@ -305,27 +305,7 @@ def test_planted_links_are_not_followed_and_a_linked_config_stays_a_link(binary,
         shutil.rmtree(elsewhere, ignore_errors=True)
 
 
-class SafetyTest(QuendarTestCase):
-    def test_a_failed_open_keeps_the_game_and_save_as_writes_it(self):
-        test_a_failed_open_keeps_the_game_and_save_as_writes_it(self.binary, self.rundir)
-
-    def test_new_and_open_keep_a_game_with_unsaved_moves(self):
-        test_new_and_open_keep_a_game_with_unsaved_moves(self.binary, self.rundir)
-
-    def test_q_keeps_a_game_with_unsaved_moves(self):
-        test_q_keeps_a_game_with_unsaved_moves(self.binary, self.rundir)
-
-    def test_a_faulty_last_line_keeps_every_other_value(self):
-        test_a_faulty_last_line_keeps_every_other_value(self.binary, self.rundir)
-
-    def test_a_read_only_folder_shows_the_settings_message(self):
-        test_a_read_only_folder_shows_the_settings_message(self.binary, self.rundir)
-
-    def test_save_over_a_read_only_file_is_refused_and_a_mode_is_kept(self):
-        test_save_over_a_read_only_file_is_refused_and_a_mode_is_kept(self.binary, self.rundir)
-
-    def test_planted_links_are_not_followed_and_a_linked_config_stays_a_link(self):
-        test_planted_links_are_not_followed_and_a_linked_config_stays_a_link(self.binary, self.rundir)
+SafetyTest = tests_of(globals(), "SafetyTest")
 
 
 if __name__ == "__main__":
