@@ -21,7 +21,7 @@ inline int historyIndex(MoveWord m) {
 ComputerPlayer::ComputerPlayer(Game* game_)
     : Player(PlayerKind::Computer, game_), maxIteration(0), iteration(0), nodes(0), ply(0),
       selDepth(0), bannedMoves(), bannedCount(0), moveStack(), firstMove(), lastMove(), pv(),
-      pvLength(), followPv(false), historyScores(), evaluation(*game_) {}
+      pvLength(), followPv(false), historyScores(), evaluation(*game_), keptRedoMoves() {}
 
 bool ComputerPlayer::play() {
     Game& g = *game;
@@ -34,10 +34,25 @@ bool ComputerPlayer::play() {
         return true;
     }
 
-    g.extendedRepetitionCheck = true;
+    // The search's trial moves are written over the record entries past the current position,
+    // where the moves taken back wait for Forward: they are kept aside while it runs.
+    const int kept = g.redoCount;
+    std::memcpy(keptRedoMoves, g.history + g.historyCount, sizeof(HistoryEntry) * size_t(kept));
     int score = 0;
-    if (!iterate(score)) return false; // interrupted: the board is back as it was
+    const bool finished = searchBestMove(score);
+    std::memcpy(g.history + g.historyCount, keptRedoMoves, sizeof(HistoryEntry) * size_t(kept));
+    if (!finished) return false; // interrupted: the board is back as it was
 
+    // Mated, or no move at all that the rules accept: nothing to hand over.
+    if (score == -Infinity || score == Infinity || pvLength[0] == 0) return true;
+    handOver(pv[0][0]);
+    return true;
+}
+
+bool ComputerPlayer::searchBestMove(int& score) {
+    Game& g = *game;
+    g.extendedRepetitionCheck = true;
+    if (!iterate(score)) return false;
     // No move at all although the side is not mated: every move would bring back a position
     // of 11 to 18 half-moves ago. The game goes on under the basic repetition rule (the one
     // its end-of-game test applies), so choose among the moves that rule allows.
@@ -45,10 +60,6 @@ bool ComputerPlayer::play() {
         g.extendedRepetitionCheck = false;
         if (!iterate(score)) return false;
     }
-
-    // Mated, or no move at all that the rules accept: nothing to hand over.
-    if (score == -Infinity || score == Infinity || pvLength[0] == 0) return true;
-    handOver(pv[0][0]);
     return true;
 }
 

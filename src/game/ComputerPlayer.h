@@ -38,6 +38,8 @@ class ComputerPlayer : public Player {
     bool followPv;
     int historyScores[HistorySize];
     Evaluation evaluation; // scores the positions of the game it plays in
+    // The moves taken back (waiting for Forward) while a search runs over their record entries.
+    HistoryEntry keptRedoMoves[RecordSize];
 
     explicit ComputerPlayer(Game* game);
     bool play() override;
@@ -57,6 +59,9 @@ class ComputerPlayer : public Player {
     virtual void iterationDone(int score);
 
   private:
+    // The search for the move to play, under the extended repetition rule unless it leaves no
+    // move; false when the game was paused meanwhile.
+    bool searchBestMove(int& score);
     // The iterative deepening: every iteration up to maxIteration; false when the game was
     // paused meanwhile. `score` is the last iteration's.
     bool iterate(int& score);

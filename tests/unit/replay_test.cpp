@@ -189,3 +189,28 @@ TEST_F(ReplayTest, ForwardReplaysMovesTheExtendedRuleWouldRefuse) {
     EXPECT_EQ(record(13), moves);
     EXPECT_TRUE(game.extendedRepetitionCheck); // left as the search had it
 }
+
+TEST_F(ReplayTest, AnInterruptedSearchLeavesTheTakenBackMovesAsTheyWere) {
+    // Three moves, all taken back; then the computer searches for Red and is paused mid-way
+    // (as the Pause button does). Its trial moves run over the record entries past the
+    // current position, which Forward must still replay as they were.
+    for (const char* m : {"b2e2", "h9g7", "h0g2"}) ASSERT_TRUE(game.makeMove(mv(m)));
+    const PositionSnapshot after = position();
+    const std::vector<uint32_t> moves = record(3);
+    for (int i = 0; i < 3; ++i) game.back();
+    ASSERT_EQ(game.redoCount, 3);
+
+    game.players[Red] = game.computerPlayer;
+    game.paused = false;
+    listener.depth = 4;
+    listener.pausePumpAt = 50;
+    EXPECT_FALSE(game.computerPlayer->play());
+    ASSERT_TRUE(game.paused);
+    ASSERT_EQ(game.historyCount, 0);
+
+    for (int i = 0; i < 3; ++i) game.forward();
+    EXPECT_EQ(game.redoCount, 0);
+    EXPECT_EQ(game.historyCount, 3);
+    EXPECT_EQ(record(3), moves);
+    EXPECT_TRUE(position() == after);
+}
