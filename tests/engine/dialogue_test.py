@@ -4,7 +4,6 @@ import argparse
 import os
 import queue
 import re
-import struct
 import subprocess
 import sys
 import tempfile
@@ -34,28 +33,8 @@ PROTOCOL_LINE = re.compile(
 
 LATENCIES = {}
 
-
-def book_record(fen, move):
-    """One 188-byte book record for a Red-to-move position and an engine-notation move."""
-    types = [0xFF] * 90
-    sides = [0xFF] * 90
-    for rank, row in enumerate(fen.split()[0].split("/")):
-        file = 0
-        for c in row:
-            if c.isdigit():
-                file += int(c)
-                continue
-            types[file * 10 + rank] = "KABNRCP".index(c.upper())
-            sides[file * 10 + rank] = 0 if c.isupper() else 1
-            file += 1
-
-    def square(text):
-        return ord(text[0]) - ord("a"), 9 - int(text[1])
-
-    ff, fr = square(move[0:2])
-    tf, tr = square(move[2:4])
-    word = ff | fr << 4 | tf << 8 | tr << 12
-    return bytes(types) + bytes(sides) + struct.pack("<I", word) + bytes(4)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from engine_test import book_record  # noqa: E402  (one book record writer for both)
 
 
 class Engine:
