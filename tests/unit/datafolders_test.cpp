@@ -2,36 +2,23 @@
 // installed layout made in a temporary folder.
 #include "platform/DataFolders.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
+// A fresh folder for each test, removed afterwards.
 class TempFolder : public ::testing::Test {
   protected:
-    std::string dir;
-    void SetUp() override {
-        char templ[] = "/tmp/quendar-folders-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir = templ;
-    }
-    void TearDown() override {
-        std::string cmd = "/bin/rm -rf '" + dir + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
+    ScratchDir scratch;
+    const std::string dir = scratch.dir;
 };
 
 TEST(DataFolders, BuildTreeReadsFromTheWorkingFolder) {
