@@ -12,7 +12,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from PIL import ImageChops
-from quendar_e2e import (HEIGHT, WIDTH, Quendar, tests_of, changed_squares, main,
+from quendar_e2e import (HEIGHT, WIDTH, Quendar, tests_of, changed_squares, main, wait_for,
                          piece_pixel, project, run, square_to_world, status_strip)
 
 BLUE_START = {(f, 0) for f in range(9)} | {(1, 2), (7, 2)} | {(f, 3) for f in (0, 2, 4, 6, 8)}
@@ -21,16 +21,6 @@ BLUE_START = {(f, 0) for f in range(9)} | {(1, 2), (7, 2)} | {(f, 3) for f in (0
 DEEP_SEARCH = ("RedPlayer = 0\nBluePlayer = 1\nMaxDepth = 8\nBookMove = no\nGameInfo = no\n"
                "BoardTexture = no\nSlidePiece = no\n")
 TARGET_HEIGHT = 0.02  # an empty target's marker floats this high over its square
-
-
-def wait_for(predicate, timeout, what):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.05)
-    raise AssertionError("timed out waiting for " + what)
 
 
 def strip_has_text(shot):
@@ -83,7 +73,7 @@ def test_window_works_during_a_deep_search(binary, rundir):
         start = game.start_game()
         game.move((1, 7), (4, 7))
         searching = wait_for(lambda: (lambda s: s if strip_has_text(s) else None)(
-            game.screenshot()), 10, "the search's progress on the status line")
+            game.screenshot()), "the search's progress on the status line", timeout=10)
         after_human = {(1, 7), (4, 7)}
         assert changed_squares(start, searching) == after_human
 
@@ -104,19 +94,19 @@ def test_window_works_during_a_deep_search(binary, rundir):
         run(["xdotool", "windowsize", game.window, "800", "600"])
         wait_for(lambda: (lambda s: s.size == (800, 600) and
                           bright_share(s, (300, 200, 500, 400)) > 0.5)(game.screenshot()),
-                 5, "the board drawn at 800 x 600")
+                 "the board drawn at 800 x 600", timeout=5)
         run(["xdotool", "windowsize", game.window, str(WIDTH), str(HEIGHT)])
         wait_for(lambda: (lambda s: s.size == (WIDTH, HEIGHT) and
                           not changed_squares(searching, s) and strip_has_text(s))(
-            game.screenshot()), 5, "the board drawn at 640 x 480 again")
+            game.screenshot()), "the board drawn at 640 x 480 again", timeout=5)
 
         # Red's right cannon picked up during the search shows its targets up its file,
         # found on the real position (never on one of the search's trial positions).
         game.click_piece(7, 7)
         for rank in (6, 5, 4, 3):
             at = project(square_to_world(7, rank, TARGET_HEIGHT))
-            wait_for(lambda: reddish(mean_colour(game.screenshot(), at)), 3,
-                     "the target marker on (7, %d)" % rank)
+            wait_for(lambda: reddish(mean_colour(game.screenshot(), at)),
+                     "the target marker on (7, %d)" % rank, timeout=3)
         assert game.proc.poll() is None
 
         # Put back; during the same search the level goes down to 3 (Main Menu, Game,
@@ -128,7 +118,8 @@ def test_window_works_during_a_deep_search(binary, rundir):
         game.click(42, 60)
         game.click(54, 120)
         game.click(30, 20)
-        wait_for(lambda: "MaxDepth = 3" in game.read("quendar.cfg"), 5, "level 3 saved")
+        wait_for(lambda: "MaxDepth = 3" in game.read("quendar.cfg"), "level 3 saved",
+                 timeout=5)
         game.click(WIDTH - 110, 30)  # Pause
         game.click(WIDTH - 110, 30)  # Play
 
@@ -137,7 +128,7 @@ def test_window_works_during_a_deep_search(binary, rundir):
             changed = changed_squares(start, shot) - after_human
             return changed if changed & BLUE_START else None
 
-        blue_move = wait_for(answered, 120, "the computer's move")
+        blue_move = wait_for(answered, "the computer's move", timeout=120)
         shot = game.settle()
         changed = changed_squares(start, shot)
         assert after_human <= changed and (changed - after_human) & BLUE_START, \
@@ -162,7 +153,7 @@ def test_an_idle_game_draws_nothing_until_the_pointer_moves(binary, rundir):
             time.sleep(1.0)
             return swaps(game) == before
 
-        wait_for(resting, 20, "the window to stop drawing")
+        wait_for(resting, "the window to stop drawing", timeout=20)
         before = swaps(game)
         time.sleep(3.0)
         assert swaps(game) == before, "%d frames drawn while nothing moved" % (
@@ -170,10 +161,10 @@ def test_an_idle_game_draws_nothing_until_the_pointer_moves(binary, rundir):
 
         # The pointer over the Play button turns its glyph: frames again.
         game.move_mouse(WIDTH - 110, 30)
-        wait_for(lambda: swaps(game) >= before + 3, 10, "frames for the turning glyph")
+        wait_for(lambda: swaps(game) >= before + 3, "frames for the turning glyph", timeout=10)
         # Away from it: the window rests again.
         game.move_mouse(WIDTH // 2, HEIGHT - 8)
-        wait_for(resting, 10, "the window to rest again")
+        wait_for(resting, "the window to rest again", timeout=10)
     finally:
         game.close()
 
@@ -197,20 +188,20 @@ def test_a_running_file_dialog_keeps_the_window_drawn(binary, rundir):
         game.click(30, 20)
         game.click(40, 40)
         game.click(50, 80)  # Open
-        wait_for(lambda: children(game.proc.pid), 10, "the chooser to start")
+        wait_for(lambda: children(game.proc.pid), "the chooser to start", timeout=10)
         before = swaps(game)
         game.move_mouse(WIDTH - 110, 30)  # over Play/Pause: its glyph turns
-        wait_for(lambda: swaps(game) >= before + 3, 10, "frames while the dialog is open")
+        wait_for(lambda: swaps(game) >= before + 3, "frames while the dialog is open", timeout=10)
         game.click_piece(1, 7)  # ignored: the dialog has the user's attention
         game.move_mouse(WIDTH // 2, HEIGHT - 8)
         # The second frame from now began after the click had been handled.
         shown = swaps(game)
-        wait_for(lambda: swaps(game) > shown + 1, 10, "a frame after the click")
+        wait_for(lambda: swaps(game) > shown + 1, "a frame after the click", timeout=10)
         assert not changed_squares(start, game.screenshot()), "a board click was taken"
 
         # The chooser answers "cancel": once the game has collected it, play goes on.
         open(flag, "w").close()
-        wait_for(lambda: not children(game.proc.pid), 10, "the chooser to be collected")
+        wait_for(lambda: not children(game.proc.pid), "the chooser to be collected", timeout=10)
         game.move((1, 7), (4, 7))
         assert changed_squares(start, game.settle()) == {(1, 7), (4, 7)}
     finally:
