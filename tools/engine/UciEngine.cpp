@@ -3,6 +3,7 @@
 #include "BenchSuite.h"
 #include "InputQueue.h"
 #include "ai/OpeningBook.h"
+#include "platform/DataFolders.h"
 #include "rules/Fen.h"
 #include "rules/Legality.h"
 #include "rules/MoveText.h"
@@ -100,20 +101,6 @@ int mateMoves(int score) {
                      : -(ComputerPlayer::Infinity + score) / 2;
 }
 
-std::string executableFolder() {
-    char path[4096];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return std::string();
-    path[n] = 0;
-    std::string s(path);
-    const size_t slash = s.rfind('/');
-    return slash == std::string::npos ? std::string() : s.substr(0, slash);
-}
-
-bool readable(const std::string& path) {
-    return access(path.c_str(), R_OK) == 0;
-}
-
 } // namespace
 
 // The game's computer player, telling the engine about every finished iteration.
@@ -193,13 +180,13 @@ void UciEngine::setBookFile(const std::string& path) {
     }
     // The book in the working folder, else the installed one, else the build's.
     std::vector<std::string> candidates = {"books.dat"};
-    const std::string folder = executableFolder();
-    if (!folder.empty()) candidates.push_back(folder + "/../share/quendar/books.dat");
+    char installed[DataPathSize];
+    if (dataFolder()[0]) candidates.push_back(dataFile("books.dat", installed, sizeof installed));
 #ifdef QUENDAR_BUILD_BOOK
     candidates.push_back(QUENDAR_BUILD_BOOK);
 #endif
     for (const std::string& c : candidates)
-        if (readable(c) && book.readBook(c.c_str())) {
+        if (access(c.c_str(), R_OK) == 0 && book.readBook(c.c_str())) {
             bookFile = c;
             return;
         }
