@@ -3,6 +3,7 @@
 #include "ai/OpeningBook.h"
 #include "game/ComputerPlayer.h"
 #include "game/HumanPlayer.h"
+#include "rules/Legality.h"
 
 Game::Game(GameListener* listener_)
     : Board(), listener(listener_), book(nullptr), humanPlayer(nullptr), computerPlayer(nullptr),
@@ -27,29 +28,12 @@ void Game::updatePaused() {
 }
 
 void Game::checkGameOver() {
-    // The trial moves below overwrite the entry past the record, which forward() may still
-    // need, and must not be refused by the extended repetition rule.
-    const bool recordFull = historyCount >= RecordSize;
-    const HistoryEntry savedEntry = recordFull ? HistoryEntry() : history[historyCount];
+    // The game ends by the basic repetition rule: a move that only the extended rule refuses
+    // still counts.
     const bool savedExtended = extendedRepetitionCheck;
     extendedRepetitionCheck = false;
-    for (int index = 0; index < PiecesPerSide; ++index) {
-        Piece* p = pieces[sideToMove][index];
-        if (!p->alive) continue;
-        p->generateMoves();
-        for (int i = 0; i < p->moveCount; ++i) {
-            if (makeMove(p->moves[i])) {
-                unmakeMove();
-                history[historyCount] = savedEntry; // a move was made, so the record has room
-                extendedRepetitionCheck = savedExtended;
-                gameOver = false;
-                return;
-            }
-        }
-    }
-    if (!recordFull) history[historyCount] = savedEntry;
+    gameOver = !hasLegalMove(*this);
     extendedRepetitionCheck = savedExtended;
-    gameOver = true;
 }
 
 void Game::takeTurn() {

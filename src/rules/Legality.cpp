@@ -26,3 +26,13 @@ bool isLegalMove(Board& board, MoveWord move) {
 bool playIfLegal(Board& board, MoveWord move) {
     return isPseudoLegal(board, move) && board.makeMove(move);
 }
+
+bool hasLegalMove(Board& board) {
+    for (Piece* p : board.pieces[board.sideToMove]) {
+        if (!p->alive) continue;
+        p->generateMoves();
+        for (int i = 0; i < p->moveCount; ++i)
+            if (isLegalMove(board, p->moves[i])) return true;
+    }
+    return false;
+}

@@ -42,3 +42,7 @@ bool isLegalMove(Board& board, MoveWord move);
 // test passed and makeMove refused (as after any refusal by makeMove, the record entry just
 // past the end has been overwritten).
 bool playIfLegal(Board& board, MoveWord move);
+
+// Whether the side to move has a move that makeMove accepts, under the repetition rules as the
+// board has them set. Each trial is taken back as isLegalMove does: nothing changes.
+bool hasLegalMove(Board& board);

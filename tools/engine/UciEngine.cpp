@@ -644,17 +644,7 @@ bool UciEngine::hasLegalMove() {
     Game& g = *game;
     const bool saved = g.repetitionCheck;
     g.repetitionCheck = false;
-    bool found = false;
-    for (Piece* p : g.pieces[g.sideToMove]) {
-        if (!p->alive) continue;
-        p->generateMoves();
-        for (int k = 0; k < p->moveCount && !found; ++k)
-            if (g.makeMove(p->moves[k])) {
-                g.unmakeMove();
-                found = true;
-            }
-        if (found) break;
-    }
+    const bool found = ::hasLegalMove(g);
     g.repetitionCheck = saved;
     return found;
 }
