@@ -28,7 +28,7 @@ def main():
         before = game.screenshot()
         Menu(game).click("Main Menu", "Game", "Camera")
         game.move_mouse(70, 120)  # resting on "Level: 4"
-        game.wait_for_change(before, what="the menu to open")
+        game.wait_for_region_change(before, (0, 0, 200, 300), "the menu to open")
         game.settle()
         game.screenshot().save(out)
     finally:

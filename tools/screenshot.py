@@ -32,10 +32,10 @@ def main(binary, rundir, out):
                 break
         before = game.screenshot()
         game.click(*piece_pixel(7, 9))  # Red's right horse, held
-        game.wait_for_change(before, {(7, 9)}, "the horse to be picked up")
+        held = game.wait_for_change(before, {(7, 9)}, "the horse to be picked up")
+        # The pointer on one of its targets: that marker turns (it never comes to rest).
         game.move_mouse(*square_pixel(6, 7))
-        game.settle()
-        game.screenshot().save(out)
+        game.wait_for_change(held, {(6, 7)}, "the pointed target to turn").save(out)
     finally:
         game.close()
 

@@ -257,6 +257,13 @@ class Quendar:
             return shot if (diff & squares if squares is not None else diff) else None
         return wait_for(changed, what, timeout)
 
+    def wait_for_region_change(self, since, box, what, timeout=20):
+        """Waits until the window's pixels inside `box` (left, top, right, bottom) differ from
+        the screenshot `since`, and returns the screenshot that shows it."""
+        before = since.crop(box).tobytes()
+        return wait_for(lambda: (lambda s: s if s.crop(box).tobytes() != before else None)(
+            self.screenshot()), what, timeout)
+
     def wait_for_first_frame(self, timeout=20):
         """Waits until the game has drawn into its window (not all black any more)."""
         return wait_for(lambda: (lambda s: s if s.getbbox() else None)(self.screenshot()),
