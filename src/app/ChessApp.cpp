@@ -14,9 +14,9 @@
 #include "render/PieceModel.h"
 #include "render/Texture.h"
 #include "render/TgaImage.h"
-#include "ui/InfoPanel.h"
-#include "rules/Legality.h"
 #include "rules/Board.h"
+#include "rules/Legality.h"
+#include "ui/InfoPanel.h"
 #include "ui/MenuTree.h"
 #include "ui/PlayControls.h"
 #include "ui/StatusLine.h"
@@ -176,7 +176,8 @@ void ChessApp::idle() {
         executeBoardCommand(command);
     }
     // A piece picked up during the search had its targets made on another board.
-    if (computerTurn && state == InteractionState::Picking && !picker->refreshHeldPiece()) state = InteractionState::Normal;
+    if (computerTurn && state == InteractionState::Picking && !picker->refreshHeldPiece())
+        state = InteractionState::Normal;
     // Nothing will ever take a move chosen for a game that has ended meanwhile.
     if (state == InteractionState::MoveChosen && game->gameOver) dropChosenMove();
 }
@@ -218,7 +219,8 @@ void ChessApp::stepAnimations(long long now) {
     const long long elapsed =
         lastAnimationTime == 0 ? 0 : std::min(now - lastAnimationTime, LongestAnimationStepNanos);
     lastAnimationTime = now;
-    if (state == InteractionState::TitleScreen && !titleScreen->advance()) state = InteractionState::Normal;
+    if (state == InteractionState::TitleScreen && !titleScreen->advance())
+        state = InteractionState::Normal;
     camera->step();
     menu->tick();
     infoPanel->tick();

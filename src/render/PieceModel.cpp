@@ -54,8 +54,8 @@ void deletePieceGeometry() {
 PieceModel::PieceModel(PowerOfTwoTexture* engraving, PowerOfTwoTexture* body, int side_, int index_,
                        int file_, int rank_)
     : file(float(file_)), rank(float(rank_)), side(side_), index(index_), highlight(Opaque),
-      engravingTexture(engraving), bodyTexture(body), slideFromFile(0),
-      slideFromRank(0), slideToFile(0), slideToRank(0), slideStep(0) {}
+      engravingTexture(engraving), bodyTexture(body), slideFromFile(0), slideFromRank(0),
+      slideToFile(0), slideToRank(0), slideStep(0) {}
 
 void PieceModel::draw() {
     draw(true);

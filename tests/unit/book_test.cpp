@@ -52,8 +52,8 @@ const char* const CannonSwapped = "rnbakabnr/9/1c2c4/p1p1p1p1p/9/9/P1P1P1P1P/1C5
 // each test in a process of its own, side by side: the process id keeps their files apart).
 std::string writeBook(const std::vector<BookEntry>& entries, size_t trailing = 0) {
     static int serial = 0;
-    const std::string path = ::testing::TempDir() + "book_test_" + std::to_string(getpid()) +
-                             "_" + std::to_string(++serial) + ".dat";
+    const std::string path = ::testing::TempDir() + "book_test_" + std::to_string(getpid()) + "_" +
+                             std::to_string(++serial) + ".dat";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     EXPECT_NE(f, nullptr);
     for (const BookEntry& e : entries) std::fwrite(&e, sizeof e, 1, f);

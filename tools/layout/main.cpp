@@ -22,7 +22,8 @@ int main() {
     std::printf("  \"square_size\": %.17g,\n", SquareSize);
     std::printf("  \"piece_top\": %.17g,\n", double(PieceHeight) / PieceUnitsPerWorldUnit);
     const Vec3 origin = squareToWorld(0, 0);
-    std::printf("  "); printVec("square_0_0", origin, ",\n");
+    std::printf("  ");
+    printVec("square_0_0", origin, ",\n");
     std::printf("  \"cameras\": [\n");
     for (int i = 0; i < 4; ++i) {
         std::printf("    {");
