@@ -2,13 +2,14 @@
 
 #include "ai/OpeningBook.h"
 #include "game/ComputerPlayer.h"
+#include "game/EnginePlayer.h"
 #include "game/HumanPlayer.h"
 #include "rules/Legality.h"
 
 Game::Game(GameListener* listener_)
     : Board(), listener(listener_), book(nullptr), humanPlayer(nullptr), computerPlayer(nullptr),
-      players(), gameOver(false), paused(false), redoCount(0), fileName(), unsavedMoves(false),
-      keepUnsavedGames(false) {
+      players(), enginePlayers(), gameOver(false), paused(false), redoCount(0), fileName(),
+      unsavedMoves(false), keepUnsavedGames(false) {
     book = new OpeningBook();
     book->readBook();
     humanPlayer = new HumanPlayer(this);
@@ -21,10 +22,43 @@ Game::~Game() {
     delete book;
     delete humanPlayer;
     delete computerPlayer;
+    for (EnginePlayer* engine : enginePlayers) delete engine;
+}
+
+void Game::configureEngine(int number, const std::string& commandLine, int dialect,
+                           bool dialectGiven) {
+    EnginePlayer*& engine = enginePlayers[number];
+    for (Player*& player : players)
+        if (engine && player == engine) player = computerPlayer;
+    delete engine;
+    engine = nullptr;
+    if (!commandLine.empty())
+        engine = new EnginePlayer(this, commandLine, EngineDialect(dialect), dialectGiven);
+}
+
+bool Game::enginesBusy() const {
+    for (const EnginePlayer* engine : enginePlayers)
+        if (engine && (engine->client.busy() || engine->waiting())) return true;
+    return false;
+}
+
+void Game::pollEngines() {
+    for (EnginePlayer* engine : enginePlayers)
+        if (engine) engine->update();
+}
+
+void Game::enginesNewGame() {
+    for (EnginePlayer* engine : enginePlayers)
+        if (engine) engine->client.newGame();
+}
+
+void Game::quitEngines() {
+    for (EnginePlayer* engine : enginePlayers)
+        if (engine) engine->client.quit();
 }
 
 void Game::updatePaused() {
-    paused = players[Red]->kind == PlayerKind::Computer;
+    paused = players[Red]->kind != PlayerKind::Human;
 }
 
 void Game::checkGameOver() {
@@ -59,6 +93,7 @@ void Game::newGame() {
     redoCount = 0;
     unsavedMoves = false;
     updatePaused();
+    enginesNewGame();
     fileName[0] = '\0';
     listener->syncModels();
 }

@@ -5,9 +5,12 @@
 #include "game/Player.h"
 #include "rules/Board.h"
 
+#include <string>
+
 class OpeningBook;
 class HumanPlayer;
 class ComputerPlayer;
+class EnginePlayer;
 
 class Game : public Board {
   public:
@@ -19,6 +22,9 @@ class Game : public Board {
     HumanPlayer* humanPlayer;
     ComputerPlayer* computerPlayer;
     Player* players[2];
+    // The engine programs the player configured (null where none is): Engine1 and Engine2.
+    static constexpr int EngineCount = 2;
+    EnginePlayer* enginePlayers[EngineCount];
     bool gameOver;
     bool paused;
     int redoCount;
@@ -42,8 +48,21 @@ class Game : public Board {
     void takeTurn();
     // gameOver = the side to move has no move that makeMove accepts.
     void checkGameOver();
-    // Pause exactly when Red is played by the computer.
+    // Pause exactly when Red is not played by a human.
     void updatePaused();
+
+    // Engine programs. `configureEngine` sets up (or, with an empty command, removes) engine
+    // `number` (0 or 1); it starts only when first asked for a move.
+    void configureEngine(int number, const std::string& commandLine, int dialect,
+                         bool dialectGiven);
+    // Whether an engine is in the middle of something (a handshake, a search): poll then.
+    bool enginesBusy() const;
+    // Reads the engines' output and drops questions whose position has gone.
+    void pollEngines();
+    // A new game or a loaded one: the running engines hear of it.
+    void enginesNewGame();
+    // Tells the engines to quit and ends those that do not within a second.
+    void quitEngines();
 
     // Game record and replay.
     void newGame();

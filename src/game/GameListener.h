@@ -18,4 +18,6 @@ class GameListener {
     virtual bool useBook() = 0;
     // Let at most one waiting window-system event through; returns at once when none waits.
     virtual void pumpMessage() = 0;
+    // The built-in computer took over this side's seat from an engine that failed.
+    virtual void seatTakenOver(int /*side*/) {}
 };

@@ -1,0 +1,285 @@
+#include "game/EngineClient.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+std::string seconds(long long millis) {
+    return std::to_string((millis + 999) / 1000) + " s";
+}
+
+} // namespace
+
+EngineClient::EngineClient(const std::string& commandLine, EngineDialect dialect,
+                           bool dialectGiven_)
+    : commandText(commandLine), speaking(dialect), dialectGiven(dialectGiven_) {
+    std::vector<std::string> words;
+    std::string error;
+    engineName = commandLine;
+    if (splitCommandLine(commandLine.c_str(), words, error)) {
+        const size_t slash = words[0].rfind('/');
+        engineName = slash == std::string::npos ? words[0] : words[0].substr(slash + 1);
+    }
+    positionText.reserve(8192);
+    goText.reserve(8192);
+    line.reserve(ChildProcess::LongestLine);
+}
+
+EngineClient::~EngineClient() {
+    process.kill();
+}
+
+bool EngineClient::busy() const {
+    return current == State::Starting || current == State::Preparing ||
+           current == State::Thinking || current == State::Stopping;
+}
+
+void EngineClient::send(const std::string& text) {
+    if (current == State::Failed) return;
+    if (!process.writeLine(text)) fail("ended unexpectedly");
+}
+
+bool EngineClient::start(long long nowMillis) {
+    if (current != State::Off) return current != State::Failed;
+    std::vector<std::string> words;
+    std::string error;
+    if (!splitCommandLine(commandText.c_str(), words, error) || !process.start(words, error)) {
+        fail("could not be started: " + error);
+        return false;
+    }
+    current = State::Starting;
+    deadline = nowMillis + answerLimitMillis;
+    send(speaking == EngineDialect::Ucci ? "ucci" : "uci");
+    return current != State::Failed;
+}
+
+void EngineClient::newGame() {
+    if (speaking == EngineDialect::Uci && process.started() && current != State::Failed &&
+        current != State::Starting)
+        send("ucinewgame");
+}
+
+void EngineClient::requestMove(const Board& board, int millis, const MoveWord* allowed,
+                               int allowedCount, const MoveWord* banned, int bannedCount,
+                               long long nowMillis) {
+    positionText = positionCommand(board, speaking, scratch);
+    goText.clear();
+    if (multiPvLines != 1) {
+        goText = "setoption name MultiPV value 1\n";
+        multiPvLines = 1;
+    }
+    if (speaking == EngineDialect::Ucci) {
+        if (banned && bannedCount > 0) {
+            goText = "banmoves";
+            for (int i = 0; i < bannedCount; ++i)
+                goText += " " + dialectMoveText(banned[i], speaking);
+            goText += "\n";
+        }
+        goText += "go time " + std::to_string(millis) + " movestogo 1";
+    } else {
+        goText = "go movetime " + std::to_string(millis);
+        if (allowed && allowedCount > 0) {
+            goText += " searchmoves";
+            for (int i = 0; i < allowedCount; ++i)
+                goText += " " + dialectMoveText(allowed[i], speaking);
+        }
+    }
+    thinkingMillis = millis;
+    ask(Job::Move, nowMillis);
+}
+
+void EngineClient::requestAnalysis(const Board& board, int lines_, long long nowMillis) {
+    positionText = positionCommand(board, speaking, scratch);
+    goText.clear();
+    if (multiPv && speaking == EngineDialect::Uci && lines_ != multiPvLines) {
+        goText = "setoption name MultiPV value " + std::to_string(lines_) + "\n";
+        multiPvLines = lines_;
+    }
+    goText += "go infinite";
+    ask(Job::Analysis, nowMillis);
+}
+
+void EngineClient::ask(Job job, long long nowMillis) {
+    wanted = job;
+    answerReady = false;
+    lineCount = 0;
+    if (!start(nowMillis)) return;
+    if (current == State::Thinking) {
+        // The running search goes first; its answer is thrown away.
+        send("stop");
+        current = State::Stopping;
+        deadline = nowMillis + answerLimitMillis;
+    } else if (current == State::Idle || current == State::Preparing) {
+        launch(nowMillis);
+    }
+    // Starting or Stopping: the job starts once the engine is ready.
+}
+
+void EngineClient::cancel(long long nowMillis) {
+    wanted = Job::None;
+    answerReady = false;
+    if (current == State::Thinking) {
+        send("stop");
+        current = State::Stopping;
+        deadline = nowMillis + answerLimitMillis;
+    }
+}
+
+void EngineClient::launch(long long nowMillis) {
+    send(positionText);
+    send("isready");
+    ++readyPending;
+    running = wanted;
+    current = State::Preparing;
+    deadline = nowMillis + answerLimitMillis;
+}
+
+void EngineClient::poll(long long nowMillis) {
+    if (current == State::Off || current == State::Failed) return;
+    // A bounded amount each time: an engine that floods its output cannot hold the window.
+    for (int round = 0; round < 8 && current != State::Failed; ++round) {
+        const size_t got = process.readAvailable(32768);
+        while (current != State::Failed && process.nextLine(line)) handle(line, nowMillis);
+        if (got == 0) break;
+    }
+    if (current == State::Failed) return;
+    if (process.outputClosed() || process.hasEnded()) {
+        fail("ended unexpectedly");
+        return;
+    }
+    checkTime(nowMillis);
+}
+
+void EngineClient::checkTime(long long nowMillis) {
+    if (deadline == 0 || nowMillis < deadline) return;
+    const std::string limit = seconds(answerLimitMillis);
+    switch (current) {
+    case State::Starting:
+        fail("did not answer the handshake within " + limit);
+        break;
+    case State::Preparing:
+        fail("did not answer isready within " + limit);
+        break;
+    case State::Thinking:
+        fail("did not move within its " + seconds(thinkingMillis) + " and " + limit + " more");
+        break;
+    case State::Stopping:
+        fail("did not stop within " + limit);
+        break;
+    default:
+        break;
+    }
+}
+
+void EngineClient::handshakeLine(const std::string& text, long long nowMillis) {
+    std::string_view rest;
+    const std::string_view word = firstWord(text, &rest);
+    if (word == "id") {
+        std::string_view value;
+        if (firstWord(rest, &value) == "name" && !value.empty()) {
+            while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+                value.remove_suffix(1);
+            engineName.assign(value.substr(0, 60));
+        }
+    } else if (word == "option") {
+        std::string_view value;
+        firstWord(rest, &value); // "name"
+        const std::string_view option = firstWord(value);
+        if (option == "MultiPV") multiPv = true;
+        if (option == "UCI_Variant") variantOption = text.find("xiangqi") != std::string::npos;
+    } else if (word == "uciok" || word == "ucciok") {
+        // An engine asked in UCI that answers as a UCCI engine is spoken to in UCCI.
+        if (word == "ucciok" && !dialectGiven) speaking = EngineDialect::Ucci;
+        if (speaking == EngineDialect::Uci) send("setoption name UCI_Variant value xiangqi");
+        current = State::Idle;
+        deadline = 0;
+        if (wanted != Job::None)
+            launch(nowMillis);
+        else {
+            // Ready for the first job at once: isready here tells a hang from a slow start.
+            send("isready");
+            ++readyPending;
+            current = State::Preparing;
+            running = Job::None;
+            deadline = nowMillis + answerLimitMillis;
+        }
+    }
+}
+
+void EngineClient::handle(const std::string& text, long long nowMillis) {
+    if (current == State::Starting) {
+        handshakeLine(text, nowMillis);
+        return;
+    }
+    const std::string_view word = firstWord(text);
+    if (word == "readyok") {
+        if (readyPending > 0) --readyPending;
+        if (current != State::Preparing || readyPending > 0) return;
+        if (wanted == Job::None || goPending > 0) {
+            current = goPending > 0 ? State::Stopping : State::Idle;
+            deadline = 0;
+            return;
+        }
+        running = wanted;
+        send(goText);
+        ++goPending;
+        current = State::Thinking;
+        lineCount = 0;
+        deadline = running == Job::Move ? nowMillis + thinkingMillis + answerLimitMillis : 0;
+        return;
+    }
+    if (word == "info") {
+        if (current != State::Thinking || goPending != 1) return;
+        EngineInfo info;
+        if (!parseInfo(text, speaking, info)) return;
+        const int index = info.multiPv >= 1 && info.multiPv <= MaxLines ? info.multiPv - 1 : -1;
+        if (index < 0) return;
+        lines[index] = info;
+        if (index == 0) lineCount = 1;
+        if (index + 1 > lineCount) lineCount = index + 1;
+        ++reports;
+        return;
+    }
+    MoveWord move;
+    std::string moveText;
+    const BestMoveKind kind = parseBestMove(text, speaking, move, moveText);
+    if (kind == BestMoveKind::NotBestMove) return; // anything else is not ours to read
+    if (goPending > 0) --goPending;
+    if (goPending > 0) return; // the answer to a search that was stopped
+    if (current == State::Stopping) {
+        current = State::Idle;
+        deadline = 0;
+        if (wanted != Job::None) launch(nowMillis);
+        return;
+    }
+    if (current != State::Thinking) return;
+    current = State::Idle;
+    deadline = 0;
+    if (running == Job::Move) {
+        answerReady = true;
+        answerKind = kind;
+        answerMove = move;
+        answerText = moveText;
+    }
+    wanted = running = Job::None;
+}
+
+void EngineClient::fail(const std::string& reason) {
+    if (current == State::Failed) return;
+    failureText = reason;
+    current = State::Failed;
+    // An answer that came before the end stays for the caller to take.
+    wanted = running = Job::None;
+    process.kill();
+}
+
+void EngineClient::quit() {
+    if (!process.started()) return;
+    if (current != State::Failed) {
+        process.writeLine("quit");
+        if (!process.waitForEnd(QuitLimitMillis)) process.kill();
+    }
+    process.kill();
+    current = State::Off;
+}

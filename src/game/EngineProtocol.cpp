@@ -1,0 +1,167 @@
+#include "game/EngineProtocol.h"
+
+#include "rules/Board.h"
+#include "rules/Fen.h"
+
+#include <cctype>
+#include <charconv>
+#include <strings.h>
+
+namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// The rank number the dialect writes for a board rank (board rank 0 is Blue's back rank).
+int rankNumber(int rank, EngineDialect dialect) {
+    return dialect == EngineDialect::Uci ? RankCount - rank : RankCount - 1 - rank;
+}
+
+// Reads one square at the start of `text`: a file letter and the dialect's rank number.
+// Returns the characters used, 0 when there is no square.
+size_t readSquare(std::string_view text, EngineDialect dialect, int& file, int& rank) {
+    if (text.empty() || text[0] < 'a' || text[0] >= 'a' + FileCount) return 0;
+    size_t digits = 0;
+    int number = 0;
+    while (1 + digits < text.size() && digits < 2 &&
+           std::isdigit(static_cast<unsigned char>(text[1 + digits])))
+        number = number * 10 + (text[1 + digits++] - '0');
+    if (digits == 0) return 0;
+    const int low = dialect == EngineDialect::Uci ? 1 : 0;
+    if (number < low || number > low + RankCount - 1) return 0;
+    // "a10" in UCCI is not "a1" followed by a 0.
+    if (digits == 2 && (dialect == EngineDialect::Ucci || text[1] == '0')) return 0;
+    file = text[0] - 'a';
+    rank = dialect == EngineDialect::Uci ? RankCount - number : RankCount - 1 - number;
+    return 1 + digits;
+}
+
+bool readNumber(std::string_view word, long long& value) {
+    const auto result = std::from_chars(word.data(), word.data() + word.size(), value);
+    return result.ec == std::errc() && result.ptr == word.data() + word.size();
+}
+
+} // namespace
+
+bool parseDialect(std::string_view text, EngineDialect& dialect) {
+    const std::string word(text);
+    if (strcasecmp(word.c_str(), "uci") == 0)
+        dialect = EngineDialect::Uci;
+    else if (strcasecmp(word.c_str(), "ucci") == 0)
+        dialect = EngineDialect::Ucci;
+    else
+        return false;
+    return true;
+}
+
+std::string dialectMoveText(MoveWord move, EngineDialect dialect) {
+    std::string text;
+    text += char('a' + move.fromFile());
+    text += std::to_string(rankNumber(move.fromRank(), dialect));
+    text += char('a' + move.toFile());
+    text += std::to_string(rankNumber(move.toRank(), dialect));
+    return text;
+}
+
+bool parseDialectMove(std::string_view text, EngineDialect dialect, MoveWord& move) {
+    int fromFile, fromRank, toFile, toRank;
+    const size_t first = readSquare(text, dialect, fromFile, fromRank);
+    if (first == 0) return false;
+    const size_t second = readSquare(text.substr(first), dialect, toFile, toRank);
+    if (second == 0 || first + second != text.size()) return false;
+    move = MoveWord(fromFile, fromRank, toFile, toRank);
+    return true;
+}
+
+std::string positionCommand(const Board& board, EngineDialect dialect, Board& scratch) {
+    scratch.copyPositionFrom(board);
+    while (scratch.historyCount > 0) scratch.unmakeMove();
+    std::string fen = positionToFen(scratch);
+    std::string command = "position ";
+    if (fen == StartFen) {
+        command += "startpos";
+    } else {
+        if (dialect == EngineDialect::Uci) {
+            // UCI engines of Xiangqi read H and E for the horse and the elephant (some read
+            // nothing else); UCCI's own letters are N and B.
+            for (char& c : fen) {
+                if (c == ' ') break;
+                if (c == 'N' || c == 'n') c = char(c - 'N' + 'H');
+                if (c == 'B' || c == 'b') c = char(c - 'B' + 'E');
+            }
+        }
+        command += "fen " + fen;
+    }
+    if (board.historyCount > 0) {
+        command += " moves";
+        for (int k = 0; k < board.historyCount; ++k)
+            command += " " + dialectMoveText(board.history[k].move, dialect);
+    }
+    return command;
+}
+
+std::string_view firstWord(std::string_view line, std::string_view* rest) {
+    size_t start = 0;
+    while (start < line.size() && isBlank(line[start])) ++start;
+    size_t end = start;
+    while (end < line.size() && !isBlank(line[end])) ++end;
+    if (rest) {
+        size_t next = end;
+        while (next < line.size() && isBlank(line[next])) ++next;
+        *rest = line.substr(next);
+    }
+    return line.substr(start, end - start);
+}
+
+bool parseInfo(std::string_view text, EngineDialect dialect, EngineInfo& info) {
+    std::string_view rest;
+    if (firstWord(text, &rest) != "info") return false;
+    info = EngineInfo();
+    bool hasLine = false;
+    while (!rest.empty()) {
+        const std::string_view key = firstWord(rest, &rest);
+        long long value = 0;
+        if (key == "depth" || key == "multipv" || key == "nodes" || key == "nps" || key == "time") {
+            if (!readNumber(firstWord(rest, &rest), value)) return false;
+            if (key == "depth") info.depth = int(value);
+            if (key == "multipv") info.multiPv = int(value);
+            if (key == "nodes") info.nodes = value;
+            if (key == "nps") info.nps = value;
+            if (key == "time") info.timeMillis = value;
+        } else if (key == "score") {
+            std::string_view kind = firstWord(rest, &rest);
+            info.mate = kind == "mate";
+            // UCCI writes the centipawns straight after "score".
+            if (kind == "cp" || kind == "mate") kind = firstWord(rest, &rest);
+            if (!readNumber(kind, value)) return false;
+            info.score = int(value);
+            info.hasScore = true;
+        } else if (key == "pv") {
+            hasLine = true;
+            while (!rest.empty() && info.lineLength < EngineInfo::MaxLine) {
+                MoveWord move;
+                if (!parseDialectMove(firstWord(rest, &rest), dialect, move)) break;
+                info.line[info.lineLength++] = move;
+            }
+            break; // the pv runs to the end of the line
+        } else if (key == "string") {
+            return false; // a message, not a search report
+        }
+        // Anything else (seldepth, hashfull, currmove, lowerbound, ...) is not shown.
+    }
+    return info.depth >= 0 && info.hasScore && hasLine && info.lineLength > 0;
+}
+
+BestMoveKind parseBestMove(std::string_view line, EngineDialect dialect, MoveWord& move,
+                           std::string& text) {
+    std::string_view rest;
+    const std::string_view word = firstWord(line, &rest);
+    if (word == "nobestmove") return BestMoveKind::NoMove;
+    if (word != "bestmove") return BestMoveKind::NotBestMove;
+    const std::string_view answer = firstWord(rest);
+    if (answer == "(none)" || answer == "0000" || answer == "none") return BestMoveKind::NoMove;
+    text.assign(answer.substr(0, 40));
+    if (answer.empty()) return BestMoveKind::Unreadable;
+    return parseDialectMove(answer, dialect, move) ? BestMoveKind::Move : BestMoveKind::Unreadable;
+}

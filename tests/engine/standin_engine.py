@@ -1,0 +1,66 @@
+#!/usr/bin/python3
+"""Stand-in Xiangqi engines that fail in the ways real ones can, for the game's tests.
+
+    standin_engine.py MODE
+
+silent     never answers anything
+handshake  answers the handshake, then never answers again (isready included)
+crash      plays a7a6 and i7i6, then dies by SIGSEGV at the next go
+illegal    answers every go with the illegal move h2h9
+garbage    answers every go with bytes that are no move (and garbage lines before)
+flood      answers the handshake and isready, then floods its output and never moves
+slow       a UCCI engine (ucci/ucciok) that plays a7a6, i7i6, ... after half a second
+"""
+import os
+import signal
+import sys
+import time
+
+mode = sys.argv[1]
+out = sys.stdout.buffer
+
+
+def say(text):
+    out.write(text.encode() + b"\n")
+    out.flush()
+
+
+moves = ["a7a6", "i7i6", "c7c6", "g7g6"]
+if mode == "slow":  # UCCI numbers the ranks from 0
+    moves = ["a6a5", "i6i5", "c6c5", "g6g5"]
+gos = 0
+for raw in sys.stdin.buffer:
+    line = raw.decode(errors="replace").strip()
+    word = line.split(" ")[0] if line else ""
+    if mode == "silent":
+        continue
+    if word in ("uci", "ucci"):
+        say("id name Stand-in " + mode)
+        say("option name UCI_Variant type combo default xiangqi var xiangqi")
+        say("ucciok" if word == "ucci" else "uciok")
+        if mode == "handshake":
+            break
+    elif word == "isready":
+        say("readyok")
+    elif word == "quit":
+        break
+    elif word == "go":
+        gos += 1
+        if mode == "crash" and gos > 2:
+            os.kill(os.getpid(), signal.SIGSEGV)
+        if mode == "illegal":
+            say("bestmove h2h9")
+        elif mode == "garbage":
+            out.write(b"\xff\xfe garbage \x00\x01 info depth x pv ??\n")
+            say("bestmove @@@@")
+        elif mode == "flood":
+            while True:
+                out.write(b"info depth 1 score cp 0 nodes 1 pv a7a6 " * 20 + b"\n")
+        else:
+            if mode == "slow":
+                time.sleep(0.5)
+            say("info depth 1 score cp 0 pv " + moves[(gos - 1) % len(moves)])
+            say("bestmove " + moves[(gos - 1) % len(moves)])
+# The modes that stop answering keep their input open as a hung engine would.
+while mode in ("silent", "handshake"):
+    time.sleep(60)
