@@ -5,6 +5,7 @@
 #include "app/TitleSequence.h"
 #include "config/Settings.h"
 #include "game/ComputerPlayer.h"
+#include "game/EnginePlayer.h"
 #include "game/Game.h"
 #include "game/HumanPlayer.h"
 #include "platform/DataFolders.h"
@@ -53,6 +54,8 @@ constexpr long long MarkerFrameCostShare = 6;
 constexpr long long SearchAnimationCostShare = 40;
 // An animation never jumps by more than this after a pause in the frames.
 constexpr long long LongestAnimationStepNanos = 500'000'000;
+// How often an engine with something under way is read: its answer is played within this.
+constexpr unsigned EnginePollMillis = 10;
 
 long long steadyNanos() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -71,7 +74,12 @@ ChessApp::ChessApp(Settings* settings_)
       humanSide(-1), selectedIndex(-1), windowWidth(WindowWidth), windowHeight(WindowHeight) {
     game = new Game(this);
     game->keepUnsavedGames = true;
-    for (int side = 0; side < 2; ++side) setPlayer(side, playerSetting(side));
+    for (int e = 0; e < Game::EngineCount; ++e) {
+        EngineDialect dialect = EngineDialect::Uci;
+        const bool given = parseDialect(settings->engineProtocol[e], dialect);
+        game->configureEngine(e, settings->engineCommand[e], int(dialect), given);
+    }
+    for (int side = 0; side < 2; ++side) setSeat(side, seatSetting(side));
     game->updatePaused();
 
     makeScene();
@@ -153,6 +161,7 @@ ChessApp::~ChessApp() {
 }
 
 void ChessApp::quit() {
+    game->quitEngines();
     std::exit(0);
 }
 
@@ -197,7 +206,11 @@ bool ChessApp::gameHasWork() const {
     if (pendingCommand != DeferredCommand::None) return true;
     if (state == InteractionState::MoveChosen && game->gameOver) return true;
     if (game->paused || game->gameOver) return false;
-    if (game->players[game->sideToMove]->kind == PlayerKind::Computer) return true;
+    const Player* toMove = game->players[game->sideToMove];
+    // An engine thinks in a process of its own: the poll timer reads its answer.
+    // While a file dialog runs, its answer waits.
+    if (toMove->kind == PlayerKind::Engine) return !dialogOpen && !toMove->waiting();
+    if (toMove->kind == PlayerKind::Computer) return true;
     // A human's turn: the game asks once who is to move, then waits for a confirmed move.
     return state == InteractionState::MoveChosen || humanSide != game->sideToMove;
 }
@@ -248,6 +261,11 @@ void ChessApp::scheduleFrame() {
 }
 
 void ChessApp::timer(int value) {
+    if (value == EnginePollTimer) {
+        enginePollPending = false;
+        pollEngines();
+        return;
+    }
     if (value != frameTimerGeneration) return; // replaced by a sooner one
     frameTimerDue = 0;
     if (!frameWanted && !animating() && !turnMarkerTurns()) return;
@@ -264,6 +282,25 @@ void ChessApp::afterEvent() {
         setIdleEnabled(work);
     }
     scheduleFrame();
+    if (!enginePollPending && game->enginesBusy()) {
+        enginePollPending = true;
+        startTimer(EnginePollMillis, EnginePollTimer);
+    }
+}
+
+void ChessApp::pollEngines() {
+    // Inside a search's event pump the board holds trial moves: the engines wait.
+    if (searching) return;
+    game->pollEngines();
+    for (int e = 0; e < Game::EngineCount; ++e) {
+        const EnginePlayer* engine = game->enginePlayers[e];
+        const std::string name = engine ? engine->client.name() : std::string();
+        if (name != shownEngineNames[e]) {
+            shownEngineNames[e] = name; // the handshake told the engine's own name
+            menu->refreshLabels();
+            requestFrame();
+        }
+    }
 }
 
 void ChessApp::mouse(int button, int buttonState, int x, int y) {
@@ -321,14 +358,45 @@ void ChessApp::keyboard(unsigned char key, int, int) {
 
 // ---- Players ----
 
-PlayerKind ChessApp::playerSetting(int side) const {
-    return PlayerKind(side == Red ? settings->redPlayer : settings->bluePlayer);
+int ChessApp::seatSetting(int side) const {
+    return side == Red ? settings->redPlayer : settings->bluePlayer;
 }
 
-void ChessApp::setPlayer(int side, PlayerKind kind) {
-    (side == Red ? settings->redPlayer : settings->bluePlayer) = int(kind);
-    game->players[side] = kind == PlayerKind::Computer ? static_cast<Player*>(game->computerPlayer)
-                                                       : static_cast<Player*>(game->humanPlayer);
+void ChessApp::setSeat(int side, int seat) {
+    EnginePlayer* engine = nullptr;
+    if (seat >= FirstEngineSeat && seat < FirstEngineSeat + Game::EngineCount)
+        engine = game->enginePlayers[seat - FirstEngineSeat];
+    if (seat >= FirstEngineSeat && !engine) seat = ComputerSeat;
+    (side == Red ? settings->redPlayer : settings->bluePlayer) = seat;
+    if (engine) {
+        game->players[side] = engine;
+        // Started now, so that its handshake is done (and its name shown) before it plays.
+        engine->client.start(engineClockMillis());
+    } else {
+        game->players[side] = seat == ComputerSeat ? static_cast<Player*>(game->computerPlayer)
+                                                   : static_cast<Player*>(game->humanPlayer);
+    }
+}
+
+int ChessApp::nextSeat(int seat) const {
+    for (int next = seat + 1; next < FirstEngineSeat + Game::EngineCount; ++next)
+        if (next < FirstEngineSeat || game->enginePlayers[next - FirstEngineSeat]) return next;
+    return HumanSeat;
+}
+
+std::string ChessApp::seatName(int side) const {
+    const Player* player = game->players[side];
+    for (const EnginePlayer* engine : game->enginePlayers)
+        if (engine && player == engine) return engine->client.name().substr(0, 30);
+    return player == game->computerPlayer ? "computer" : "human";
+}
+
+void ChessApp::seatTakenOver(int side) {
+    (side == Red ? settings->redPlayer : settings->bluePlayer) = ComputerSeat;
+    // The message stays readable while the built-in computer starts its search.
+    messageHeldUntil = steadyNanos() + 5'000'000'000LL;
+    menu->refreshLabels();
+    requestFrame();
 }
 
 // ---- Moves ----
@@ -431,6 +499,8 @@ void ChessApp::announceWinner(int side) {
 }
 
 void ChessApp::showMessage(const char* text) {
+    // The search's progress leaves a held message (an engine's failure) standing a while.
+    if (searching && steadyNanos() < messageHeldUntil) return;
     statusLine->setText(text);
     // The status line repaints itself now, without a whole frame: during a search whole
     // frames come only when the user does something. The search reports its progress every
@@ -497,9 +567,10 @@ void ChessApp::executeBoardCommand(DeferredCommand command) {
     case DeferredCommand::SaveAs:
         // The window keeps handling its events while the dialog runs; clicks and keys wait.
         dialogOpen = true;
-        if (command == DeferredCommand::Open)
+        if (command == DeferredCommand::Open) {
             menu->openGame();
-        else if (command == DeferredCommand::Save)
+            game->enginesNewGame();
+        } else if (command == DeferredCommand::Save)
             menu->saveGame();
         else
             menu->saveGameAs();

@@ -8,6 +8,7 @@
 #include "game/Player.h"
 
 #include <GL/gl.h>
+#include <string>
 
 class Settings;
 class Board;
@@ -84,6 +85,15 @@ class ChessApp : public GlutWindow, public GameListener {
     // The player has been told that the settings could not be saved (reset by a save that
     // works, so that a new failure is told again).
     bool settingsFailureShown = false;
+    // Engines are polled from a timer while they have something under way; the timer's value
+    // (frame timers count up from 0).
+    static constexpr int EnginePollTimer = -1;
+    bool enginePollPending = false;
+    // A message the search's progress must not replace until then (steady clock, ns): an
+    // engine's failure, shown as the built-in computer takes over.
+    long long messageHeldUntil = 0;
+    // The engine names the player rows show, to relabel them when a handshake gives a name.
+    std::string shownEngineNames[2];
 
     explicit ChessApp(Settings* settings);
     ~ChessApp() override;
@@ -128,10 +138,19 @@ class ChessApp : public GlutWindow, public GameListener {
     bool useBook() override;
     void pumpMessage() override;
 
-    // Who plays a side: the RedPlayer or BluePlayer setting, and the game's player of that
-    // side, which setPlayer sets together.
-    PlayerKind playerSetting(int side) const;
-    void setPlayer(int side, PlayerKind kind);
+    // Who plays a side, a seat: the RedPlayer or BluePlayer setting (0 human, 1 computer,
+    // 2 Engine1, 3 Engine2) and the game's player of that side, which setSeat sets together.
+    // An engine seat whose engine is not configured goes to the computer.
+    static constexpr int HumanSeat = 0, ComputerSeat = 1, FirstEngineSeat = 2;
+    int seatSetting(int side) const;
+    void setSeat(int side, int seat);
+    // The seat after this one in the player rows' cycle: human, computer, each engine.
+    int nextSeat(int seat) const;
+    // The word a player row shows: "human", "computer" or the engine's name.
+    std::string seatName(int side) const;
+    void seatTakenOver(int side) override;
+    // Reads the engines (from the poll timer) and relabels the player rows when a name came.
+    void pollEngines();
 
     bool performMove(int side, int pieceIndex, int toFile, int toRank);
     // Lets go of a confirmed move that can no longer be played.

@@ -83,6 +83,7 @@ bool ConfigFile::read(const char* path) {
         char key[KeySize + 1], value[ValueSize + 1];
         int keyLength = 0, valueLength = 0;
         bool hasEquals = false;
+        int valueStart = -1; // where the value begins in the piece
         for (int i = 0; i < length && !endsParsing(piece[i]); ++i) {
             const char c = piece[i];
             if (isBlank(c)) continue;
@@ -92,6 +93,7 @@ bool ConfigFile::read(const char* path) {
                     break;
                 }
                 hasEquals = true;
+                valueStart = i + 1;
             } else if (!hasEquals) {
                 if (keyLength < KeySize) key[keyLength++] = c;
             } else {
@@ -109,11 +111,27 @@ bool ConfigFile::read(const char* path) {
         if (keyLength == KeySize || valueLength == ValueSize) continue;
         key[keyLength] = '\0';
         value[valueLength] = '\0';
+        if (keepsSpaces(key)) {
+            // The value as written, from its first to its last character that is not blank.
+            int start = valueStart, end = valueStart;
+            while (end < length && !endsParsing(piece[end])) ++end;
+            while (start < end && isBlank(piece[start])) ++start;
+            while (end > start && isBlank(piece[end - 1])) --end;
+            if (end - start >= ValueSize) continue;
+            std::memcpy(value, piece + start, size_t(end - start));
+            value[end - start] = '\0';
+        }
         append(key, value);
     }
     if (std::ferror(in)) ok = false;
     std::fclose(in);
     return ok;
+}
+
+bool ConfigFile::keepsSpaces(const char* key) const {
+    for (const char* const* k = spacedKeys; k && *k; ++k)
+        if (strcasecmp(*k, key) == 0) return true;
+    return false;
 }
 
 const char* ConfigFile::lookup(const char* key) const {

@@ -14,6 +14,9 @@ class ConfigFile {
 
     ConfigEntry* entries;
     int count;
+    // Keys (null-terminated list, or null) whose values keep the blanks between their words,
+    // such as command lines; blanks at either end still go.
+    const char* const* spacedKeys = nullptr;
 
     ConfigFile();
     virtual ~ConfigFile();
@@ -34,6 +37,7 @@ class ConfigFile {
     // when anything fails.
     bool rewrite(const char* path);
 
+    bool keepsSpaces(const char* key) const;
     // Adds an entry at the end of the table; false when it does not fit.
     bool append(const char* key, const char* value);
     // Writes a new file, one `key = value` line per entry, replacing it like rewrite does.

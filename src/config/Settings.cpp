@@ -20,8 +20,8 @@ struct Field {
 
 // In the order a new file lists them.
 const Field Fields[] = {
-    {"RedPlayer", &Settings::redPlayer, nullptr, 0, 0, 1},
-    {"BluePlayer", &Settings::bluePlayer, nullptr, 1, 0, 1},
+    {"RedPlayer", &Settings::redPlayer, nullptr, 0, 0, 3},
+    {"BluePlayer", &Settings::bluePlayer, nullptr, 1, 0, 3},
     {"MaxDepth", &Settings::maxDepth, nullptr, 4, 1, 8},
     {"BookMove", nullptr, &Settings::bookMove, 1, 0, 1},
     {"CameraType", &Settings::cameraType, nullptr, 0, 0, 3},
@@ -44,7 +44,15 @@ bool leadingNumber(const char* text, long& number) {
     return end != text && errno != ERANGE;
 }
 
+const char* const EngineKeys[] = {"Engine1", "Engine2", nullptr};
+const char* const ProtocolKeys[] = {"Engine1Protocol", "Engine2Protocol"};
+
 } // namespace
+
+Settings::Settings() {
+    // Command lines keep the blanks between their words.
+    spacedKeys = EngineKeys;
+}
 
 bool Settings::load() {
     loaded = false;
@@ -57,7 +65,22 @@ bool Settings::load() {
         loadedValues[i] = f.defaultValue;
         changedSinceLoad[i] = false;
     }
+    for (int e = 0; e < EngineCount; ++e) {
+        engineCommand[e][0] = '\0';
+        engineProtocol[e][0] = '\0';
+        engineProtocolFaulty[e] = false;
+    }
     if (!read(path)) return false;
+    for (int e = 0; e < EngineCount; ++e) {
+        if (const char* command = lookup(EngineKeys[e]))
+            std::snprintf(engineCommand[e], sizeof engineCommand[e], "%s", command);
+        if (const char* protocol = lookup(ProtocolKeys[e])) {
+            if (strcasecmp(protocol, "uci") == 0 || strcasecmp(protocol, "ucci") == 0)
+                std::snprintf(engineProtocol[e], sizeof engineProtocol[e], "%s", protocol);
+            else
+                engineProtocolFaulty[e] = true;
+        }
+    }
     for (const Field& f : Fields) {
         const char* value = lookup(f.key);
         if (!value) continue; // not in the file: the default stays

@@ -1,11 +1,13 @@
-// The twelve settings, kept in the configuration file "quendar.cfg".
+// The twelve settings, kept in the configuration file "quendar.cfg", and the engine programs
+// the player may add to it.
 #pragma once
 
 #include "config/ConfigFile.h"
 
 class Settings : public ConfigFile {
   public:
-    int redPlayer = 0; // 0 human, 1 computer
+    // Who plays a side: 0 human, 1 computer, 2 the program of Engine1, 3 that of Engine2.
+    int redPlayer = 0;
     int bluePlayer = 1;
     int maxDepth = 4; // 1..8
     bool bookMove = true;
@@ -18,6 +20,18 @@ class Settings : public ConfigFile {
     bool linearMapping = true;
     bool textureBorder = false;
     bool loaded = false;
+
+    // Engine programs: Engine1 and Engine2 hold command lines (empty: none), Engine1Protocol
+    // and Engine2Protocol how each is spoken to, "uci" or "ucci" (empty: as its handshake
+    // tells). Only the player writes them; the game reads them at start.
+    static constexpr int EngineCount = 2;
+    static constexpr int EngineCommandSize = 200;
+    char engineCommand[EngineCount][EngineCommandSize] = {};
+    char engineProtocol[EngineCount][8] = {};
+    // The protocol line held a word other than uci or ucci.
+    bool engineProtocolFaulty[EngineCount] = {};
+
+    Settings();
 
     // The file read by load() and written by save(); "quendar.cfg" in the working directory.
     const char* path = "quendar.cfg";

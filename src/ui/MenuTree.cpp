@@ -51,10 +51,6 @@ const char* onOff(bool value) {
     return value ? "on" : "off";
 }
 
-const char* playerKind(PlayerKind kind) {
-    return kind == PlayerKind::Computer ? "computer" : "human";
-}
-
 void setFormatted(MenuItem* item, const char* format, const char* value) {
     char text[sizeof item->label];
     std::snprintf(text, sizeof text, format, value);
@@ -208,8 +204,7 @@ void MenuTree::runCommand(int itemId) {
     case RedPlayerId:
     case BluePlayerId: {
         const int side = itemId == RedPlayerId ? Red : Blue;
-        const bool computer = app->playerSetting(side) == PlayerKind::Computer;
-        app->setPlayer(side, computer ? PlayerKind::Human : PlayerKind::Computer);
+        app->setSeat(side, app->nextSeat(app->seatSetting(side)));
         // A running search sees the flag and gives up.
         app->game->paused = true;
         app->showMessage("Press Play button to continue");
@@ -246,8 +241,8 @@ void MenuTree::settingsChanged() {
 
 void MenuTree::refreshLabels() {
     const Settings* s = app->settings;
-    setFormatted(redPlayerItem, "Red: %s", playerKind(app->playerSetting(Red)));
-    setFormatted(bluePlayerItem, "Blue: %s", playerKind(app->playerSetting(Blue)));
+    setFormatted(redPlayerItem, "Red: %s", app->seatName(Red).c_str());
+    setFormatted(bluePlayerItem, "Blue: %s", app->seatName(Blue).c_str());
     char text[sizeof label];
     std::snprintf(text, sizeof text, "Level: %d", s->maxDepth);
     levelItem->setLabel(text);
