@@ -27,8 +27,9 @@ TEST=(
     xvfb xauth xdotool x11-utils x11-apps imagemagick python3 python3-pil
     # fuzzers (libFuzzer with sanitizers)
     clang libclang-rt-14-dev
-    # engine tests: a second Xiangqi engine as opponent and referee, XBoard and its adapters
-    fairy-stockfish xboard polyglot uci2wb
+    # engine tests: Xiangqi engines as opponents, referee and players in the window, XBoard
+    # and its adapters
+    fairy-stockfish sjaakii xboard polyglot uci2wb
     # the installed game and its package: menu entry, AppStream record, manual pages
     desktop-file-utils appstream man-db dpkg-dev file
 )

@@ -54,6 +54,9 @@ constexpr long long MarkerFrameCostShare = 6;
 constexpr long long SearchAnimationCostShare = 40;
 // An animation never jumps by more than this after a pause in the frames.
 constexpr long long LongestAnimationStepNanos = 500'000'000;
+// QUENDAR_LOG_MESSAGES set: every message given to the status line is reported on standard
+// error (for tests that read what the player is told).
+const bool logMessages = std::getenv("QUENDAR_LOG_MESSAGES") != nullptr;
 // How often an engine with something under way is read: its answer is played within this.
 constexpr unsigned EnginePollMillis = 10;
 
@@ -501,6 +504,7 @@ void ChessApp::announceWinner(int side) {
 void ChessApp::showMessage(const char* text) {
     // The search's progress leaves a held message (an engine's failure) standing a while.
     if (searching && steadyNanos() < messageHeldUntil) return;
+    if (logMessages) std::fprintf(stderr, "message %s\n", text);
     statusLine->setText(text);
     // The status line repaints itself now, without a whole frame: during a search whole
     // frames come only when the user does something. The search reports its progress every

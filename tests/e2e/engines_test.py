@@ -1,0 +1,141 @@
+"""Engine programs in the real window: Fairy-Stockfish plays Blue through a whole game with
+every move legal, and stand-in engines that fail in every way a real one can are stopped with
+their message while the built-in computer plays on and the window keeps drawing."""
+
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from quendar_e2e import (PLAY_BUTTON, QuendarTestCase, changed_squares, main,  # noqa: E402
+                         wait_for)
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+STAND_IN = "/usr/bin/python3 %s" % os.path.join(HERE, "..", "engine", "standin_engine.py")
+FAIRY_STOCKFISH = "/usr/games/fairy-stockfish"
+LOGS = dict(os.environ, QUENDAR_LOG_SWAPS="1", QUENDAR_LOG_MESSAGES="1")
+
+
+def messages(game):
+    return [line[len("message "):] for line in game.stderr().splitlines()
+            if line.startswith("message ")]
+
+
+def swap_times(game):
+    """The times of the buffer swaps so far, in seconds of the clock time.monotonic reads."""
+    return [int(line.split()[2]) / 1e3 for line in game.stderr().splitlines()
+            if line.startswith("swap ")]
+
+
+def engine_tool(binary):
+    return os.path.join(os.path.dirname(os.path.abspath(binary)), "tools", "engine",
+                        "quendar-engine")
+
+
+def ask_engine_tool(binary, words, command):
+    """Plays the saved-game words through the engine tool from the start, then gives it
+    `command` (answered with one line starting with `last`); returns everything it said."""
+    moves = " ".join(w[0].lower() + str(9 - int(w[1])) + w[2].lower() + str(9 - int(w[3]))
+                     for w in words)
+    tool = subprocess.Popen([engine_tool(binary)], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                            text=True)
+    try:
+        tool.stdin.write("position startpos moves %s\n%s\nisready\n" % (moves, command))
+        tool.stdin.flush()
+        said = []
+        for line in tool.stdout:
+            said.append(line)
+            if line.startswith("readyok") and not command.startswith("go"):
+                break
+            if line.startswith("bestmove"):
+                break
+        tool.stdin.write("quit\n")
+        tool.stdin.flush()
+        return "".join(said)
+    finally:
+        tool.kill()
+        tool.wait()
+
+
+class EnginesTest(QuendarTestCase):
+    def test_fairy_stockfish_plays_blue_to_the_end_with_legal_moves(self):
+        self.assertTrue(os.access(FAIRY_STOCKFISH, os.X_OK), "fairy-stockfish is not installed")
+        game = self.start("RedPlayer = 1\nBluePlayer = 2\nMaxDepth = 1\nBookMove = no\n"
+                          "GameInfo = no\nEngine1 = %s\n" % FAIRY_STOCKFISH, env=LOGS)
+        last = game.start_game()
+        game.click(*PLAY_BUTTON)
+        # The game runs until it ends (the board rests for longer than a move takes) or has
+        # gone on for long enough; then Q keeps it in previous.qdr.
+        deadline = time.monotonic() + 400
+        still_since = time.monotonic()
+        while time.monotonic() < deadline and time.monotonic() - still_since < 8:
+            shot = game.screenshot()
+            if changed_squares(last, shot):
+                last, still_since = shot, time.monotonic()
+            if any(" wins" in m or m.startswith(("Winner", "Draw")) for m in messages(game)):
+                break
+            time.sleep(0.2)
+        game.key("q")
+        self.assertEqual(game.wait_exit(timeout=10), 0)
+        words = game.read("previous.qdr").split()
+        failures = [m for m in messages(game) if m.startswith("Engine ")]
+        self.assertEqual(failures, [], "the engine was stopped")
+        report = ask_engine_tool(self.binary, words, "d")
+        self.assertNotIn("info string", report, "a move of the game is not legal")
+        self.assertGreaterEqual(len(words), 20, "the game was too short: %s" % words)
+        mated = "bestmove (none)" in ask_engine_tool(self.binary, words, "go depth 1")
+        self.assertTrue(len(words) >= 60 or mated,
+                        "neither 60 moves nor mate: %d moves" % len(words))
+        print("Fairy-Stockfish as Blue: %d moves, %s" % (
+            len(words), "mate" if mated else "no mate"), file=sys.stderr)
+
+    def test_failing_engines_give_way_to_the_built_in_computer(self):
+        cases = [
+            ("silent", "Engine 'python3' did not answer the handshake within 10 s"),
+            ("handshake", "Engine 'Stand-in handshake' did not answer isready within 10 s"),
+            ("crash", "Engine 'Stand-in crash' ended unexpectedly"),
+            ("illegal", "Engine 'Stand-in illegal' sent an illegal move: h2h9"),
+            ("garbage", "Engine 'Stand-in garbage' sent a move that cannot be read: @@@@"),
+            ("flood", "Engine 'Stand-in flood' did not move within its 2 s and 10 s more"),
+        ]
+        # Red's moves: the stand-in that crashes plays two moves of its own first.
+        red_moves = [((7, 7), (4, 7)), ((1, 9), (2, 7)), ((7, 9), (6, 7))]
+        for mode, message in cases:
+            with self.subTest(mode=mode):
+                game = self.start("RedPlayer = 0\nBluePlayer = 2\nBookMove = no\nMaxDepth = 2\n"
+                                  "GameInfo = no\nEngine1 = %s %s\n" % (STAND_IN, mode),
+                                  env=LOGS)
+                start = game.start_game()
+                expected = message + "; the built-in computer plays on"
+                moves = red_moves if mode == "crash" else red_moves[:1]
+                played = set()
+                for index, (a, b) in enumerate(moves):
+                    before = game.settle()
+                    game.move(a, b)
+                    played |= {a, b}
+                    if index + 1 < len(moves):  # the stand-in's own move comes
+                        wait_for(lambda: changed_squares(before, game.settle()) - {a, b},
+                                 "the stand-in's move", timeout=30)
+                asked = time.monotonic()
+                wait_for(lambda: expected in messages(game), "the message: %s" % expected,
+                         timeout=60)
+                told = time.monotonic()
+                # The built-in computer took Blue's seat and moved.
+                wait_for(lambda: len(changed_squares(start, game.settle()) - played) >= (
+                    1 + 2 * (len(moves) - 1)), "the built-in computer's move", timeout=60)
+                # The window drew all along, however long the engine held out.
+                times = [t for t in swap_times(game) if asked <= t <= told]
+                seconds = told - asked
+                if seconds >= 1:
+                    self.assertGreaterEqual(len(times) / seconds, 5,
+                                            "%d frames in %.1f s" % (len(times), seconds))
+                print("%s: told after %.1f s, %.1f frames/s meanwhile" % (
+                    mode, seconds, len(times) / max(seconds, 1e-3)), file=sys.stderr)
+                game.key("q")
+                self.assertEqual(game.wait_exit(timeout=10), 0)
+                game.close()
+
+
+if __name__ == "__main__":
+    main()
