@@ -5,6 +5,7 @@
 #include "app/Picker.h"
 #include "app/TitleSequence.h"
 #include "config/Settings.h"
+#include "game/Analysis.h"
 #include "game/ComputerPlayer.h"
 #include "game/EnginePlayer.h"
 #include "game/Game.h"
@@ -18,6 +19,7 @@
 #include "render/TgaImage.h"
 #include "rules/Board.h"
 #include "rules/Legality.h"
+#include "rules/MoveText.h"
 #include "ui/InfoPanel.h"
 #include "ui/MenuTree.h"
 #include "ui/PlayControls.h"
@@ -27,6 +29,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +38,30 @@ namespace {
 const bool logMessages = std::getenv("QUENDAR_LOG_MESSAGES") != nullptr;
 // How often an engine with something under way is read: its answer is played within this.
 constexpr unsigned EnginePollMillis = 10;
+// QUENDAR_LOG_ANALYSIS set: every change of the analysis board's lines is reported on
+// standard error (depth, score from Red's view, the first line in engine coordinates).
+const bool logAnalysis = std::getenv("QUENDAR_LOG_ANALYSIS") != nullptr;
+
+// The project's engine tool, which analyses with the built-in search: beside the program
+// when installed, in the build tree's tools/engine otherwise. As a command line, quoted.
+std::string builtInEngineCommand() {
+    char program[4096];
+    const ssize_t n = readlink("/proc/self/exe", program, sizeof program - 1);
+    std::string folder = ".";
+    if (n > 0) {
+        program[n] = 0;
+        folder.assign(program);
+        folder.erase(folder.rfind('/'));
+    }
+    std::string path = folder + "/quendar-engine";
+    if (access(path.c_str(), X_OK) != 0) path = folder + "/tools/engine/quendar-engine";
+    std::string quoted = "\"";
+    for (char c : path) {
+        if (c == '"' || c == '\\' || c == '$' || c == '`') quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
 
 } // namespace
 
@@ -65,6 +92,7 @@ ChessApp::ChessApp(Settings* settings_)
     menu = new MenuTree(this, 0, 0);
     playControls = new PlayControls(this);
     infoPanel = new InfoPanel(this);
+    analysis = new Analysis(game, builtInEngineCommand());
 
     if (!settings->loaded)
         statusLine->setText("Config file loading error.");
@@ -130,10 +158,12 @@ ChessApp::~ChessApp() {
     delete turnMarker;
     delete searchStartPosition;
     delete camera;
+    delete analysis;
     delete game;
 }
 
 void ChessApp::quit() {
+    analysis->quit();
     game->quitEngines();
     std::exit(0);
 }
@@ -246,7 +276,7 @@ void ChessApp::afterEvent() {
         setIdleEnabled(work);
     }
     scheduleFrame();
-    if (!enginePollPending && game->enginesBusy()) {
+    if (!enginePollPending && (game->enginesBusy() || analysis->on())) {
         enginePollPending = true;
         startTimer(EnginePollMillis, EnginePollTimer);
     }
@@ -256,6 +286,18 @@ void ChessApp::pollEngines() {
     // Inside a search's event pump the board holds trial moves: the engines wait.
     if (searching) return;
     game->pollEngines();
+    if (analysis->poll()) {
+        const std::string failure = analysis->takeFailure();
+        if (!failure.empty()) showMessage(failure.c_str());
+        if (logAnalysis && analysis->lineCount > 0) {
+            const Analysis::Line& line = analysis->lines[0];
+            std::string moves;
+            for (int k = 0; k < line.length; ++k) moves += " " + engineMoveText(line.moves[k]);
+            std::fprintf(stderr, "analysis %d %s%d %lld%s\n", line.depth, line.mate ? "M" : "",
+                         line.score, line.nps, moves.c_str());
+        }
+        requestFrame();
+    }
     for (int e = 0; e < Game::EngineCount; ++e) {
         const EnginePlayer* engine = game->enginePlayers[e];
         const std::string name = engine ? engine->client.name() : std::string();
@@ -526,6 +568,7 @@ void ChessApp::executeBoardCommand(DeferredCommand command) {
     case DeferredCommand::SaveAs:
         // The window keeps handling its events while the dialog runs; clicks and keys wait.
         dialogOpen = true;
+        analysis->suspend(true); // no analysis while the player chooses a file
         if (command == DeferredCommand::Open) {
             menu->openGame();
             game->enginesNewGame();
@@ -534,7 +577,11 @@ void ChessApp::executeBoardCommand(DeferredCommand command) {
         else
             menu->saveGameAs();
         dialogOpen = false;
+        analysis->suspend(false);
         requestFrame();
+        break;
+    case DeferredCommand::Analyse:
+        switchAnalysis();
         break;
     case DeferredCommand::Back:
     case DeferredCommand::Forward:
@@ -577,4 +624,34 @@ void ChessApp::saveSettings() {
         settingsFailureShown = true;
         showMessage("Settings could not be saved");
     }
+}
+
+void ChessApp::switchAnalysis() {
+    if (!analysis->on()) {
+        // The first engine configured, else the built-in search.
+        EngineClient* engine = nullptr;
+        for (EnginePlayer* player : game->enginePlayers)
+            if (player && !engine) engine = &player->client;
+        // Both sides are moved by hand while the engine thinks.
+        game->players[Red] = game->players[Blue] = game->humanPlayer;
+        game->paused = false;
+        analysis->start(engine);
+        if (!settings->gameInfo) { // the lines are shown in the panel
+            infoPanel->setShown(true);
+            menu->settingsChanged();
+        }
+        const std::string text = "Analysing with " + analysis->engineName();
+        showMessage(text.c_str());
+    } else {
+        analysis->stop();
+        for (int side = 0; side < 2; ++side) setSeat(side, seatSetting(side));
+        if (game->players[Red] != game->humanPlayer || game->players[Blue] != game->humanPlayer) {
+            game->paused = true;
+            showMessage("Press Play button to continue");
+        } else {
+            showMessage("");
+        }
+    }
+    menu->refreshLabels();
+    requestFrame();
 }

@@ -26,12 +26,25 @@ class InfoPanel;
 class PowerOfTwoTexture;
 class Picker;
 class TitleSequence;
+class Analysis;
 
 enum class InteractionState { Normal, TitleScreen, Picking, MoveChosen };
 
 // A game command that must wait until the computer's search has unwound.
 // Quit is the key Q (the settings stay as they are); QuitFromMenu saves the settings first.
-enum class DeferredCommand { None, NewGame, Open, Save, SaveAs, Back, Forward, Quit, QuitFromMenu };
+// Analyse switches the analysis board on or off.
+enum class DeferredCommand {
+    None,
+    NewGame,
+    Open,
+    Save,
+    SaveAs,
+    Back,
+    Forward,
+    Quit,
+    QuitFromMenu,
+    Analyse
+};
 
 class ChessApp : public GlutWindow, public GameListener {
   public:
@@ -83,6 +96,10 @@ class ChessApp : public GlutWindow, public GameListener {
     long long messageHeldUntil = 0;
     // The engine names the player rows show, to relabel them when a handshake gives a name.
     std::string shownEngineNames[2];
+    // The analysis board (the Analyse row): while on, both sides are played by hand.
+    Analysis* analysis = nullptr;
+    // Switches the analysis board on or off (a board command: after a running search).
+    void switchAnalysis();
 
     explicit ChessApp(Settings* settings);
     ~ChessApp() override;

@@ -111,7 +111,7 @@ bool ConfigFile::read(const char* path) {
         if (keyLength == KeySize || valueLength == ValueSize) continue;
         key[keyLength] = '\0';
         value[valueLength] = '\0';
-        if (keepsSpaces(key)) {
+        if (hasEquals && keepsSpaces(key)) {
             // The value as written, from its first to its last character that is not blank.
             int start = valueStart, end = valueStart;
             while (end < length && !endsParsing(piece[end])) ++end;

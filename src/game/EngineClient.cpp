@@ -192,6 +192,7 @@ void EngineClient::handshakeLine(const std::string& text, long long nowMillis) {
         // An engine asked in UCI that answers as a UCCI engine is spoken to in UCCI.
         if (word == "ucciok" && !dialectGiven) speaking = EngineDialect::Ucci;
         if (speaking == EngineDialect::Uci) send("setoption name UCI_Variant value xiangqi");
+        if (!startOptions.empty()) send(startOptions);
         current = State::Idle;
         deadline = 0;
         if (wanted != Job::None)

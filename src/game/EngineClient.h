@@ -39,7 +39,11 @@ class EngineClient {
     EngineClient& operator=(const EngineClient&) = delete;
 
     // The engine's "id name", or its program's name until the handshake gives one.
-    const std::string& name() const { return engineName; }
+    const std::string& name() const { return displayName.empty() ? engineName : displayName; }
+    // Shown in place of the engine's own name when set.
+    std::string displayName;
+    // Commands sent once after the handshake (lines joined by line ends), e.g. options.
+    std::string startOptions;
     State state() const { return current; }
     EngineDialect dialect() const { return speaking; }
     bool offersMultiPv() const { return multiPv; }

@@ -3,6 +3,7 @@
 
 #include "app/ChessApp.h"
 #include "config/Settings.h"
+#include "game/Analysis.h"
 #include "game/Game.h"
 #include "render/ShadedBox.h"
 #include "render/Text.h"
@@ -84,6 +85,10 @@ void InfoPanel::draw() {
     drawShadedBox(panelX, panelY, panelX + PanelWidth, panelY - PanelHeight);
 
     glColor3f(0.8f, 0.8f, 0.8f);
+    if (app->analysis && app->analysis->on()) {
+        drawAnalysis();
+        return;
+    }
     // During a search the game's record holds trial moves: the list shows the position
     // the search started from.
     const Board* game = &app->shownBoard();
@@ -130,4 +135,49 @@ void InfoPanel::setShown(bool shown) {
 void InfoPanel::onCommand(MenuItem*) {
     setShown(!app->settings->gameInfo);
     app->menu->settingsChanged();
+}
+
+void InfoPanel::drawAnalysis() {
+    const Analysis& analysis = *app->analysis;
+    // The engine's name, then each line: depth, score from Red's view (pawns, or M and the
+    // moves to mate; negative when Blue is ahead), nodes per second, and its moves in
+    // Chinese notation, Red's in the left column and Blue's in the right.
+    char text[64];
+    std::snprintf(text, sizeof text, "%.20s", analysis.engineName().c_str());
+    drawText(GLUT_BITMAP_HELVETICA_10, panelX + 5, panelY - 12, text);
+    const int lines = analysis.lineCount;
+    if (lines == 0) {
+        drawText(GLUT_BITMAP_HELVETICA_10, panelX + 5, panelY - 28, "thinking ...");
+        return;
+    }
+    // Rows of glyphs a line may fill, 13 pixels apart: the box holds 14 for one line, six
+    // for each of two and four for each of three (at least six moves whoever starts).
+    const int rows = lines == 1 ? 14 : lines == 2 ? 6 : 4;
+    int top = panelY - 14;
+    for (int i = 0; i < lines; ++i) {
+        const Analysis::Line& line = analysis.lines[i];
+        char score[16];
+        if (line.mate)
+            std::snprintf(score, sizeof score, "%sM%d", line.score < 0 ? "-" : "",
+                          std::abs(line.score));
+        else
+            std::snprintf(score, sizeof score, "%+.2f", line.score / 100.0);
+        if (line.nps >= 0)
+            std::snprintf(text, sizeof text, "d%d %s %lldk/s", line.depth, score, line.nps / 1000);
+        else
+            std::snprintf(text, sizeof text, "d%d %s", line.depth, score);
+        drawText(GLUT_BITMAP_HELVETICA_10, panelX + 5, top - 12, text);
+        const int offset = line.sideToMove == Blue ? 1 : 0;
+        for (int k = 0; k < line.length; ++k) {
+            const int slot = offset + k;
+            const int row = slot / 2;
+            if (row >= rows) break;
+            const int side = (line.sideToMove + k) % 2;
+            char glyphs[4];
+            notateMove(side, line.moves[k], line.before[k], glyphs);
+            glRasterPos2i(side == Blue ? panelX + 65 : panelX + 5, top - 28 - 13 * row);
+            for (char g : glyphs) glCallList(glyphBase + GLuint(g));
+        }
+        top -= 14 + 13 * rows;
+    }
 }

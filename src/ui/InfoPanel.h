@@ -23,6 +23,8 @@ class InfoPanel : public MenuItem, public MenuReceiver {
 
     void setPosition(int x, int y);
     void draw();
+    // The analysis board's lines in place of the move list.
+    void drawAnalysis();
     static void notateMove(int side, MoveWord move, const PositionSnapshot& before, char glyphs[4]);
     // Which moves of the record the panel lists: first index and count (starts on a Red move).
     static void listedMoves(int total, int& first, int& count);

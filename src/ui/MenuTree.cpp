@@ -4,6 +4,7 @@
 #include "app/ChessApp.h"
 #include "app/GlutWindow.h"
 #include "config/Settings.h"
+#include "game/Analysis.h"
 #include "game/ComputerPlayer.h"
 #include "game/Game.h"
 #include "game/HumanPlayer.h"
@@ -44,7 +45,8 @@ enum MenuId {
     AdvancedId = 23,
     LinearMappingId = 24,
     TextureBorderId = 25,
-    HelpId = 26
+    HelpId = 26,
+    AnalyseId = 27
 };
 
 const char* onOff(bool value) {
@@ -141,6 +143,7 @@ MenuTree::MenuTree(ChessApp* app_, int x_, int y_)
     bluePlayerItem = make(gameItem, "", BluePlayerId);
     levelItem = make(gameItem, "", LevelId);
     bookMoveItem = make(gameItem, "", BookMoveId);
+    analyseItem = make(gameItem, "", AnalyseId);
     cameraItem = make(this, "Camera", CameraId);
     for (int i = 0; i < 4; ++i) cameraViewItems[i] = make(cameraItem, "", NormalRedViewId + i);
     displayItem = make(this, "Display", DisplayId);
@@ -169,7 +172,8 @@ MenuTree::~MenuTree() {
                          boardTextureItem,   mirrorEffectItem,
                          slidePieceItem,     gameInfoItem,
                          advancedItem,       linearMappingItem,
-                         textureBorderItem,  helpItem};
+                         textureBorderItem,  helpItem,
+                         analyseItem};
     for (MenuItem* item : items) delete item;
 }
 
@@ -201,8 +205,15 @@ void MenuTree::runCommand(int itemId) {
     case QuitId:
         app->runBoardCommand(DeferredCommand::QuitFromMenu);
         break;
+    case AnalyseId:
+        app->runBoardCommand(DeferredCommand::Analyse);
+        break;
     case RedPlayerId:
     case BluePlayerId: {
+        if (app->analysis->on()) {
+            app->showMessage("Switch Analyse off to choose the players");
+            break;
+        }
         const int side = itemId == RedPlayerId ? Red : Blue;
         app->setSeat(side, app->nextSeat(app->seatSetting(side)));
         // A running search sees the flag and gives up.
@@ -243,6 +254,7 @@ void MenuTree::refreshLabels() {
     const Settings* s = app->settings;
     setFormatted(redPlayerItem, "Red: %s", app->seatName(Red).c_str());
     setFormatted(bluePlayerItem, "Blue: %s", app->seatName(Blue).c_str());
+    setFormatted(analyseItem, "Analyse: %s", onOff(app->analysis && app->analysis->on()));
     char text[sizeof label];
     std::snprintf(text, sizeof text, "Level: %d", s->maxDepth);
     levelItem->setLabel(text);

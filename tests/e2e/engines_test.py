@@ -8,13 +8,46 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from quendar_e2e import (PLAY_BUTTON, QuendarTestCase, changed_squares, main,  # noqa: E402
-                         wait_for)
+from quendar_e2e import (PLAY_BUTTON, Menu, QuendarTestCase, changed_squares,  # noqa: E402
+                         main, wait_for)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 STAND_IN = "/usr/bin/python3 %s" % os.path.join(HERE, "..", "engine", "standin_engine.py")
 FAIRY_STOCKFISH = "/usr/games/fairy-stockfish"
-LOGS = dict(os.environ, QUENDAR_LOG_SWAPS="1", QUENDAR_LOG_MESSAGES="1")
+LOGS = dict(os.environ, QUENDAR_LOG_SWAPS="1", QUENDAR_LOG_MESSAGES="1", QUENDAR_LOG_ANALYSIS="1")
+# The information panel's box at 640 x 480: where the analysis lines are drawn.
+PANEL_BOX = (510, 90, 630, 310)
+
+
+def analysis_lines(game):
+    """The analysis board's first lines so far: (depth, score, moves in engine coordinates)."""
+    found = []
+    for line in game.stderr().splitlines():
+        if line.startswith("analysis "):
+            words = line.split()
+            found.append((int(words[1]), words[2], words[4:]))
+    return found
+
+
+def saved_word(move):
+    """A move in engine coordinates ("h2e2") as a saved-game word ("H7E7")."""
+    return (move[0].upper() + str(9 - int(move[1])) + move[2].upper() + str(9 - int(move[3])))
+
+
+def resident_kib(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+def children(pid):
+    try:
+        with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+            return [int(p) for p in f.read().split()]
+    except OSError:
+        return []
 
 
 def messages(game):
@@ -56,6 +89,8 @@ def ask_engine_tool(binary, words, command):
     finally:
         tool.kill()
         tool.wait()
+        tool.stdin.close()
+        tool.stdout.close()
 
 
 class EnginesTest(QuendarTestCase):
@@ -135,6 +170,69 @@ class EnginesTest(QuendarTestCase):
                 game.key("q")
                 self.assertEqual(game.wait_exit(timeout=10), 0)
                 game.close()
+
+
+    def test_analysis_follows_the_board(self):
+        """Analyse with Fairy-Stockfish: lines appear in the panel, a move changes them, and
+        the new line's first move is legal in the new position; off stops them."""
+        self.assertTrue(os.access(FAIRY_STOCKFISH, os.X_OK), "fairy-stockfish is not installed")
+        game = self.start("RedPlayer = 0\nBluePlayer = 1\nBookMove = no\nGameInfo = yes\n"
+                          "Engine1 = %s\n" % FAIRY_STOCKFISH, env=LOGS)
+        game.start_game()
+        menu = Menu(game)
+        before = game.screenshot()
+        menu.click("Main Menu", "Game", "Analyse")
+        wait_for(lambda: len(analysis_lines(game)) > 0, "the first analysis line", timeout=30)
+        shot = game.wait_for_region_change(before, PANEL_BOX, "the lines in the panel")
+        self.assertTrue(any(m.lower().startswith("analysing with fairy-stockfish")
+                            for m in messages(game)), messages(game))
+        first = analysis_lines(game)[-1]
+        self.assertTrue(first[2], "an analysis line without moves")
+        # Frames and memory while the engine analyses.
+        time.sleep(0.5)
+        start, swaps0 = time.monotonic(), len(swap_times(game))
+        wait_for(lambda: time.monotonic() - start >= 5, "five seconds of analysis", timeout=10)
+        rate = (len(swap_times(game)) - swaps0) / (time.monotonic() - start)
+        engines = children(game.proc.pid)
+        self.assertTrue(engines, "no engine process")
+        print("analysis: %.1f frames/s, game %d KiB, engine %d KiB resident" % (
+            rate, resident_kib(game.proc.pid), sum(resident_kib(p) for p in engines)),
+            file=sys.stderr)
+        self.assertGreaterEqual(rate, 5)
+
+        # Blue is human while analysing: Red's cannon, then Blue may answer by hand.
+        count = len(analysis_lines(game))
+        game.move((7, 7), (4, 7))
+        wait_for(lambda: any(line[2][0] != first[2][0] and line[2][0][1] in "6789"
+                             for line in analysis_lines(game)[count:]),
+                 "a line for Blue after Red's move", timeout=30)
+        after = [line for line in analysis_lines(game)[count:] if line[2][0][1] in "6789"][-1]
+        report = ask_engine_tool(self.binary, ["H7E7", saved_word(after[2][0])], "d")
+        self.assertNotIn("info string", report, "the line's first move is not legal: %s" % (
+            after,))
+        game.wait_for_region_change(shot, PANEL_BOX, "the panel to show the new line")
+
+        # Off: the lines stop coming and the panel lists the moves again.
+        menu.click("Analyse")
+        wait_for(lambda: any(m == "Press Play button to continue" for m in messages(game)),
+                 "analysis off")
+        time.sleep(0.3)
+        count = len(analysis_lines(game))
+        stays = time.monotonic() + 2
+        while time.monotonic() < stays:
+            self.assertEqual(len(analysis_lines(game)), count, "lines after analysis was off")
+            time.sleep(0.2)
+
+    def test_built_in_search_analyses_without_an_engine(self):
+        game = self.start("RedPlayer = 0\nBluePlayer = 0\nGameInfo = no\n", env=LOGS)
+        game.start_game()
+        Menu(game).click("Main Menu", "Game", "Analyse")
+        wait_for(lambda: len(analysis_lines(game)) > 0, "the built-in search's line", timeout=60)
+        self.assertIn("Analysing with built-in computer", messages(game))
+        move = analysis_lines(game)[-1][2][0]
+        self.assertTrue(move[1] in "0123", "not a Red move: %s" % move)
+        report = ask_engine_tool(self.binary, [saved_word(move)], "d")
+        self.assertNotIn("info string", report, "the line's first move is not legal: " + move)
 
 
 if __name__ == "__main__":

@@ -296,3 +296,42 @@ TEST(ConfigFileTest, FailedRewriteLeavesTheFileWhole) {
     ASSERT_TRUE(again.load());
     EXPECT_EQ(again.maxDepth, 8);
 }
+
+// Engine command lines keep the blanks between their words, through a rewrite too; the
+// protocol words and the engine seats of the player settings are read.
+TEST(SettingsTest, EngineCommandLinesKeepTheirWords) {
+    auto writeFile = [](const std::string& path, const std::string& text) {
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+    };
+    ScratchDir scratch;
+    const std::string path = scratch.path("quendar.cfg");
+    writeFile(path, "RedPlayer = 3\nBluePlayer = 2\n"
+                    "Engine1 =   /usr/games/fairy-stockfish  \"my file\"\t-x  ; comment\n"
+                    "engine2=quendar-engine\nEngine1Protocol = UCI\nEngine2Protocol = xboard\n"
+                    "Engine2\nMaxDepth = 5\n");
+    Settings s;
+    s.path = path.c_str();
+    ASSERT_TRUE(s.load());
+    EXPECT_EQ(s.redPlayer, 3);
+    EXPECT_EQ(s.bluePlayer, 2);
+    EXPECT_STREQ(s.engineCommand[0], "/usr/games/fairy-stockfish  \"my file\"\t-x");
+    EXPECT_STREQ(s.engineCommand[1], "quendar-engine");
+    EXPECT_STREQ(s.engineProtocol[0], "UCI");
+    EXPECT_STREQ(s.engineProtocol[1], "");
+    EXPECT_TRUE(s.engineProtocolFaulty[1]);
+    EXPECT_EQ(s.maxDepth, 5);
+    s.maxDepth = 6;
+    ASSERT_TRUE(s.save());
+    EXPECT_EQ(readFile(path), "RedPlayer = 3\nBluePlayer = 2\n"
+                              "Engine1 = /usr/games/fairy-stockfish  \"my file\"\t-x\n"
+                              "engine2= quendar-engine\nEngine1Protocol = UCI\n"
+                              "Engine2Protocol = xboard\nEngine2\nMaxDepth = 6\n");
+
+    writeFile(path, "RedPlayer = 4\n");
+    ASSERT_TRUE(s.load());
+    EXPECT_EQ(s.redPlayer, 0);
+    EXPECT_STREQ(s.engineCommand[0], "");
+}

@@ -1,0 +1,76 @@
+// The analysis board: an engine thinks about the position on the board without end, and
+// its best lines, judged by the rules and scored from Red's view, are kept for the window to
+// show. It follows the board by itself: whenever the position differs from the one being
+// analysed (a move, Back, Forward, Open, a set-up), it starts again on the new one.
+#pragma once
+
+#include "game/EngineClient.h"
+#include "rules/Types.h"
+
+#include <memory>
+#include <string>
+
+class Game;
+
+class Analysis {
+  public:
+    static constexpr int MaxLines = EngineClient::MaxLines;
+    static constexpr int MaxMoves = EngineInfo::MaxLine;
+
+    // One line of the engine, from the position on the board.
+    struct Line {
+        int depth = 0;
+        bool mate = false; // `score` is a mate in that many moves (Red mates when positive)
+        int score = 0;     // centipawns from Red's view
+        long long nps = -1;
+        int sideToMove = 0; // who makes the first move of the line
+        MoveWord moves[MaxMoves];
+        PositionSnapshot before[MaxMoves]; // the position before each move
+        int length = 0;                    // the leading moves the rules accept
+    };
+
+    // `builtInCommand` starts the project's own engine, which analyses with the built-in
+    // search when no engine of the player's is configured.
+    Analysis(Game* game, const std::string& builtInCommand);
+    ~Analysis();
+
+    // Analysis on with this engine (null: the built-in search at level 8), or off.
+    void start(EngineClient* engine);
+    void stop();
+    bool on() const { return client != nullptr; }
+    // While suspended (a file dialog runs) the engine does not think.
+    void suspend(bool suspended);
+    // Reads the engine; starts again when the position has changed. True when the lines
+    // changed and the window should show them.
+    bool poll();
+    // Ends the built-in engine's process (the program ends).
+    void quit();
+
+    const std::string& engineName() const;
+    // Why the chosen engine was stopped, for the status line; empty while it works. Taken
+    // (and cleared) by the caller.
+    std::string takeFailure();
+
+    Line lines[MaxLines];
+    int lineCount = 0;
+    long long reports = 0; // info lines taken, all positions together
+
+  private:
+    void restart();
+    bool samePosition() const;
+    void readLines();
+    EngineClient& builtIn();
+
+    Game* game;
+    std::string builtInCommandLine;
+    std::unique_ptr<EngineClient> builtInClient;
+    EngineClient* client = nullptr;
+    bool suspended = false;
+    std::string failure;
+    // The position being analysed.
+    uint64_t analysedHash = 0;
+    int analysedSide = -1;
+    int analysedHistory = -1;
+    long long seenReports = -1;
+    Board* scratch;
+};
