@@ -33,9 +33,6 @@
 
 namespace {
 
-// QUENDAR_LOG_MESSAGES set: every message given to the status line is reported on standard
-// error (for tests that read what the player is told).
-const bool logMessages = std::getenv("QUENDAR_LOG_MESSAGES") != nullptr;
 // How often an engine with something under way is read: its answer is played within this.
 constexpr unsigned EnginePollMillis = 10;
 // QUENDAR_LOG_ANALYSIS set: every change of the analysis board's lines is reported on
@@ -507,7 +504,6 @@ void ChessApp::announceWinner(int side) {
 void ChessApp::showMessage(const char* text) {
     // The search's progress leaves a held message (an engine's failure) standing a while.
     if (searching && steadyNanos() < messageHeldUntil) return;
-    if (logMessages) std::fprintf(stderr, "message %s\n", text);
     statusLine->setText(text);
     // The status line repaints itself now, without a whole frame: during a search whole
     // frames come only when the user does something. The search reports its progress every

@@ -51,8 +51,8 @@ def children(pid):
 
 
 def messages(game):
-    return [line[len("message "):] for line in game.stderr().splitlines()
-            if line.startswith("message ")]
+    return [line[len("message: "):] for line in game.stderr().splitlines()
+            if line.startswith("message: ")]
 
 
 def swap_times(game):
