@@ -95,6 +95,10 @@ ChessApp::ChessApp(Settings* settings_)
         statusLine->setText("Config file loading error.");
     else if (game->paused)
         statusLine->setText("Press play button to start");
+    for (int e = 0; e < Game::EngineCount; ++e)
+        if (settings->loaded && settings->engineProtocolFaulty[e])
+            statusLine->setText(e == 0 ? "Engine1Protocol is uci or ucci: UCI is spoken"
+                                       : "Engine2Protocol is uci or ucci: UCI is spoken");
 }
 
 void ChessApp::makeScene() {
@@ -631,6 +635,7 @@ void ChessApp::switchAnalysis() {
         // Both sides are moved by hand while the engine thinks.
         game->players[Red] = game->players[Blue] = game->humanPlayer;
         game->paused = false;
+        game->pollEngines(); // an engine's seat gives up its question first
         analysis->start(engine);
         if (!settings->gameInfo) { // the lines are shown in the panel
             infoPanel->setShown(true);

@@ -100,8 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(keyEnd != nullptr && keyEnd != e.key, "key empty or not terminated");
         check(std::memchr(e.value, 0, sizeof e.value) != nullptr, "value not terminated");
     }
-    check(settings.redPlayer >= 0 && settings.redPlayer <= 1, "RedPlayer range");
-    check(settings.bluePlayer >= 0 && settings.bluePlayer <= 1, "BluePlayer range");
+    // 0 human, 1 computer, 2 and 3 the engines.
+    check(settings.redPlayer >= 0 && settings.redPlayer <= 3, "RedPlayer range");
+    check(settings.bluePlayer >= 0 && settings.bluePlayer <= 3, "BluePlayer range");
     check(settings.maxDepth >= 1 && settings.maxDepth <= 8, "MaxDepth range");
     check(settings.cameraType >= 0 && settings.cameraType <= 3, "CameraType range");
 
