@@ -54,6 +54,8 @@ constexpr long long SearchAnimationCostShare = 40;
 // An animation never jumps by more than this after a pause in the frames.
 constexpr long long LongestAnimationStepNanos = 500'000'000;
 
+constexpr unsigned char EscapeKey = 27;
+
 long long steadyNanos() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -176,10 +178,12 @@ void ChessApp::idle() {
         executeBoardCommand(command);
     }
     // A piece picked up during the search had its targets made on another board.
-    if (computerTurn && state == InteractionState::Picking && !picker->refreshHeldPiece())
+    if (computerTurn && state == InteractionState::Picking && picker->heldPiece() &&
+        !picker->refreshHeldPiece())
         state = InteractionState::Normal;
-    // Nothing will ever take a move chosen for a game that has ended meanwhile.
-    if (state == InteractionState::MoveChosen && game->gameOver) dropChosenMove();
+    // Nothing will ever take a move chosen for a game that has ended meanwhile, or for a side
+    // the computer plays now.
+    checkHeldPiece();
 }
 
 // ---- Frame pacing ----
@@ -266,6 +270,27 @@ void ChessApp::afterEvent() {
     scheduleFrame();
 }
 
+bool ChessApp::offerToWidgets(int button, int x, int y) {
+    const int overlayY = windowHeight - y;
+    if (menu->click(button, GLUT_DOWN, x, overlayY) ||
+        playControls->click(button, GLUT_DOWN, x, overlayY) ||
+        infoPanel->click(button, GLUT_DOWN, x, overlayY)) {
+        requestFrame();
+        return true;
+    }
+    return false;
+}
+
+bool ChessApp::hoverWidgets(int x, int y) {
+    const int overlayY = windowHeight - y;
+    if (menu->hover(x, overlayY) || playControls->hover(x, overlayY) ||
+        infoPanel->hover(x, overlayY)) {
+        requestFrame();
+        return true;
+    }
+    return false;
+}
+
 void ChessApp::mouse(int button, int buttonState, int x, int y) {
     if (dialogOpen) return; // the dialog has the user's attention until it closes
     switch (state) {
@@ -273,27 +298,25 @@ void ChessApp::mouse(int button, int buttonState, int x, int y) {
         titleScreen->skip();
         state = InteractionState::Normal;
         break;
-    case InteractionState::Normal: {
-        if (buttonState != GLUT_DOWN) return;
-        const int overlayY = windowHeight - y;
-        if (menu->click(button, GLUT_DOWN, x, overlayY) ||
-            playControls->click(button, GLUT_DOWN, x, overlayY) ||
-            infoPanel->click(button, GLUT_DOWN, x, overlayY)) {
-            requestFrame();
-            return;
-        }
+    case InteractionState::Normal:
+        if (buttonState != GLUT_DOWN || offerToWidgets(button, x, y)) return;
         if (humanSide == -1 || game->gameOver || game->paused) return;
         state = InteractionState::Picking;
         picker->click(button, GLUT_DOWN, x, y);
         break;
-    }
     case InteractionState::Picking:
+        // The widgets stay in reach while a piece is held; it stays held.
+        if (buttonState == GLUT_DOWN && offerToWidgets(button, x, y)) return;
         if (picker->click(button, buttonState, x, y))
             state = InteractionState::MoveChosen;
         else if (selectedIndex == -1)
             state = InteractionState::Normal;
         break;
     case InteractionState::MoveChosen:
+        // The move waits for its side's turn; the widgets stay in reach, and a right click
+        // takes the move back.
+        if (buttonState != GLUT_DOWN || offerToWidgets(button, x, y)) return;
+        if (button == GLUT_RIGHT_BUTTON) letGoOfPiece();
         break;
     }
 }
@@ -303,20 +326,17 @@ void ChessApp::motion(int x, int y) {
 }
 
 void ChessApp::passiveMotion(int x, int y) {
-    if (state == InteractionState::Normal) {
-        const int overlayY = windowHeight - y;
-        if (menu->hover(x, overlayY) || playControls->hover(x, overlayY) ||
-            infoPanel->hover(x, overlayY))
-            requestFrame();
-    } else if (state == InteractionState::Picking && !dialogOpen) {
-        picker->hover(x, y);
-    }
+    if (state == InteractionState::TitleScreen) return;
+    hoverWidgets(x, y);
+    if (state == InteractionState::Picking && !dialogOpen) picker->hover(x, y);
 }
 
 void ChessApp::keyboard(unsigned char key, int, int) {
     if (dialogOpen) return;
     // Without saving the settings; a game with unsaved moves is kept first.
     if (key == 'Q' || key == 'q') runBoardCommand(DeferredCommand::Quit);
+    // Escape puts a held piece back, or takes back a move chosen ahead of its turn.
+    if (key == EscapeKey) letGoOfPiece();
 }
 
 // ---- Players ----
@@ -366,6 +386,32 @@ void ChessApp::dropChosenMove() {
     selectedIndex = -1;
     state = InteractionState::Normal;
     requestFrame();
+}
+
+void ChessApp::letGoOfPiece() {
+    if (picker->heldPiece()) picker->putBack();
+    if (state == InteractionState::Picking || state == InteractionState::MoveChosen)
+        dropChosenMove();
+}
+
+bool ChessApp::isHuman(int side) const {
+    return game->players[side]->kind == PlayerKind::Human;
+}
+
+void ChessApp::playersChanged() {
+    if (humanSide == -1 || !isHuman(humanSide)) {
+        // The side to move when a human plays it, else the other side when a human plays
+        // that one: a human may pick up a piece while the computer thinks.
+        const int toMove = game->sideToMove;
+        humanSide = isHuman(toMove) ? toMove : isHuman(toMove ^ 1) ? toMove ^ 1 : -1;
+    }
+    checkHeldPiece();
+}
+
+void ChessApp::checkHeldPiece() {
+    const bool holding = state == InteractionState::MoveChosen ||
+                         (state == InteractionState::Picking && picker->heldPiece());
+    if (holding && (game->gameOver || !isHuman(picker->heldSide))) letGoOfPiece();
 }
 
 // ---- The game's listener ----
@@ -485,6 +531,7 @@ void ChessApp::executeBoardCommand(DeferredCommand command) {
     case DeferredCommand::NewGame: {
         bool kept = false;
         if (!keepGameBeforeDiscarding(kept)) break;
+        letGoOfPiece();
         game->newGame();
         if (kept) showMessage(Game::PreviousGameKept);
         break;
@@ -501,10 +548,13 @@ void ChessApp::executeBoardCommand(DeferredCommand command) {
         else
             menu->saveGameAs();
         dialogOpen = false;
+        // A game read from a file: nothing held for the game before it stays held.
+        if (command == DeferredCommand::Open) letGoOfPiece();
         requestFrame();
         break;
     case DeferredCommand::Back:
     case DeferredCommand::Forward:
+        letGoOfPiece();
         if (command == DeferredCommand::Back)
             game->back();
         else

@@ -136,6 +136,16 @@ class ChessApp : public GlutWindow, public GameListener {
     bool performMove(int side, int pieceIndex, int toFile, int toRank);
     // Lets go of a confirmed move that can no longer be played.
     void dropChosenMove();
+    // Puts a held piece back on its square and lets go of a confirmed move: the window is
+    // back in its normal state (the way out of picking: Escape, a right click, a command
+    // that changes the board).
+    void letGoOfPiece();
+    // After a change of players or the end of the game: a held piece or a confirmed move of
+    // a side no human plays any more is let go of, and the picker takes pieces of a side a
+    // human plays (none when both are computers).
+    void playersChanged();
+    void checkHeldPiece();
+    bool isHuman(int side) const;
 
     // Runs a board command now, or, during a search, pauses the search and runs the command
     // as soon as the search has unwound.
@@ -158,6 +168,10 @@ class ChessApp : public GlutWindow, public GameListener {
     void drawPickSquares();
 
   private:
+    // Offers a press to the menu tree, the play controls and the information panel (overlay
+    // coordinates); true when one of them took it.
+    bool offerToWidgets(int button, int x, int y);
+    bool hoverWidgets(int x, int y);
     // The camera, and the board and piece models with their textures from the pictures in gfx/.
     void makeScene();
 };

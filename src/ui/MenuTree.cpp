@@ -210,6 +210,7 @@ void MenuTree::runCommand(int itemId) {
         const int side = itemId == RedPlayerId ? Red : Blue;
         const bool computer = app->playerSetting(side) == PlayerKind::Computer;
         app->setPlayer(side, computer ? PlayerKind::Human : PlayerKind::Computer);
+        app->playersChanged();
         // A running search sees the flag and gives up.
         app->game->paused = true;
         app->showMessage("Press Play button to continue");
