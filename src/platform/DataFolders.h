@@ -37,6 +37,10 @@ bool installedDataFolder(const char* programPath, char* out, size_t size);
 // False when neither gives an absolute path or the result does not fit.
 bool userFolderFor(const char* xdgDataHome, const char* home, char* out, size_t size);
 
+// Why userFolderFor found no folder for these values, in `out`: no absolute HOME, or a name
+// that is too long (and which variable gave it).
+void userFolderProblem(const char* xdgDataHome, const char* home, char* out, size_t size);
+
 // Makes `folder` and its missing parents (mode 0700, as for any XDG data folder) and copies
 // `defaultConfig` to "<folder>/quendar.cfg" when that file is absent; an existing settings
 // file is never touched. A missing default is not an error: the game then starts with its
