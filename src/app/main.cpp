@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <initializer_list>
 
 namespace {
 
@@ -20,7 +21,7 @@ void reportLeftOverCopies(ChessApp& app) {
     for (const char* file : {app.settings->path, Game::PreviousGameFile}) {
         char copy[DataPathSize];
         if (!findLeftOverCopy(file, copy, sizeof copy)) continue;
-        char text[StatusLine::TextSize];
+        char text[DataPathSize + 128]; // the status line shows what fits
         std::snprintf(text, sizeof text,
                       "A save of '%s' was interrupted: the earlier version is in '%s'", file, copy);
         app.statusLine->setText(text);

@@ -26,7 +26,7 @@ ALLOWED = {
     "src/ai": {"ai", "rules", "platform"},
     "src/game": CORE,
     "src/config": {"config", "platform"},
-    "src/render": {"render", "game", "rules"},
+    "src/render": {"render", "game", "rules", "platform"},
     "src/ui": GUI,
     "src/app": GUI,
     "tools/bookgen": {"rules", "ai"},
