@@ -190,7 +190,7 @@ class ProtocolTest(unittest.TestCase):
             pipe = os.path.join(work, "books.dat")
             os.mkfifo(pipe)
             commands = "setoption name OwnBook value true\nsetoption name BookFile value %s\n" \
-                       "position startpos\ngo depth 1\nquit\n" % pipe
+                       "position startpos\ngo depth 1\n" % pipe
             done = subprocess.run([ENGINE], input=commands, capture_output=True, text=True,
                                   timeout=30, cwd=work)
             self.assertIn("info string cannot read book file '%s'; no book" % pipe,
