@@ -2,7 +2,7 @@
 board and drags, keys, Play/Pause, Back and Forward, and menu commands: both sides switched
 between human and computer while searches run, the level, the book, the camera, display
 options, New, and Open and Save as through a stand-in file chooser that sometimes keeps its
-dialog open while the input goes on). After each burst the game must still run and its menu
+dialog open while the input goes on), resigning and offering a draw. After each burst the game must still run and its menu
 must still open and close.
 
 QUENDAR_SOAK_SECONDS sets how long it runs (40 s by default; the long test run gives it
@@ -28,7 +28,7 @@ from way_out_test import check_menu_opens, learn_menu
 # soak could not tell when the clicks are the window's again.
 COMMANDS = [
     ("Game", "Red"), ("Game", "Blue"), ("Game", "Red"), ("Game", "Blue"),
-    ("Game", "Level"), ("Game", "Book move"),
+    ("Game", "Level"), ("Game", "Book move"), ("Game", "Resign"), ("Game", "Offer draw"),
     ("Camera", "Normal Red"), ("Camera", "Normal Blue"), ("Camera", "Top Red"),
     ("Camera", "Top Blue"), ("Camera", "Normal Red"),
     ("Display", "Board texture"), ("Display", "Mirror effect"), ("Display", "Slide piece"),
