@@ -1,9 +1,9 @@
 """A soak of the real window under Xvfb: bursts of random input (clicks of every button on the
 board and drags, keys, Play/Pause, Back and Forward, and menu commands: both sides switched
 between human and computer while searches run, the level, the book, the camera, display
-options, New, and Open and Save as through a stand-in file chooser that sometimes keeps its
-dialog open while the input goes on), resigning and offering a draw. After each burst the game must still run and its menu
-must still open and close.
+options, resigning and offering a draw, New, and Open and Save as through a stand-in file
+chooser that sometimes keeps its dialog open while the input goes on). After each burst the
+game must still run and its menu must still open and close.
 
 QUENDAR_SOAK_SECONDS sets how long it runs (40 s by default; the long test run gives it
 minutes), QUENDAR_SOAK_SEED the random seed (printed, so that a failure can be replayed)."""
