@@ -313,6 +313,12 @@ void ChessApp::passiveMotion(int x, int y) {
     }
 }
 
+void ChessApp::closeRequested() {
+    // Closing is quitting: the game is kept and the settings saved. During a search the
+    // search stops first; the window may already be gone by then, so nothing is drawn.
+    runBoardCommand(DeferredCommand::Close);
+}
+
 void ChessApp::keyboard(unsigned char key, int, int) {
     if (dialogOpen) return;
     // Without saving the settings; a game with unsaved moves is kept first.
@@ -442,6 +448,7 @@ void ChessApp::showMessage(const char* text) {
     } else {
         frameWanted = true; // the next frame shows it too, should the strip not be enough
     }
+    if (windowClosed()) return;
     beginOverlay();
     statusLine->flash();
     endOverlay();
@@ -460,10 +467,12 @@ void ChessApp::pumpMessage() {
     // reading the clock each time would cost it a few per cent.
     if (++pumpCallsUnchecked < PumpClockEvery) return;
     pumpCallsUnchecked = 0;
+    // A closed window sends no more events; the search is stopping.
+    if (windowClosed()) return;
     const long long now = steadyNanos();
     if (now - lastPumpTime < PumpIntervalNanos) return;
     lastPumpTime = now;
-    glutMainLoopEvent();
+    processWindowEvents();
 }
 
 // ---- Board commands ----
@@ -519,6 +528,13 @@ void ChessApp::executeBoardCommand(DeferredCommand command) {
         if (command == DeferredCommand::QuitFromMenu) settings->save();
         quit();
     }
+    case DeferredCommand::Close:
+        // The desktop is ending the program: nothing may hold it back, and the window may
+        // be gone, so a failure is reported on standard error.
+        if (game->keepUnsavedGame() == Game::Keeping::Failed)
+            std::fprintf(stderr, "quendar: %s\n", Game::PreviousGameNotKept);
+        if (!settings->save()) std::fprintf(stderr, "quendar: the settings could not be saved\n");
+        quit();
     }
 }
 

@@ -29,7 +29,20 @@ enum class InteractionState { Normal, TitleScreen, Picking, MoveChosen };
 
 // A game command that must wait until the computer's search has unwound.
 // Quit is the key Q (the settings stay as they are); QuitFromMenu saves the settings first.
-enum class DeferredCommand { None, NewGame, Open, Save, SaveAs, Back, Forward, Quit, QuitFromMenu };
+// Close is the desktop closing the program (close button, window manager, logout): as
+// QuitFromMenu, but it always ends the program.
+enum class DeferredCommand {
+    None,
+    NewGame,
+    Open,
+    Save,
+    SaveAs,
+    Back,
+    Forward,
+    Quit,
+    QuitFromMenu,
+    Close
+};
 
 class ChessApp : public GlutWindow, public GameListener {
   public:
@@ -101,6 +114,7 @@ class ChessApp : public GlutWindow, public GameListener {
     void passiveMotion(int x, int y) override;
     void keyboard(unsigned char key, int x, int y) override;
     void timer(int value) override;
+    void closeRequested() override;
     void afterEvent() override;
 
     // The board as the window shows it: the game's, or the search's start position.

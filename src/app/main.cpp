@@ -33,5 +33,6 @@ int main(int, char**) {
     // The application compiles display lists and uploads textures: it needs the window.
     ChessApp* app = new ChessApp(settings);
     setCurrentWindow(app);
+    catchCloseSignals();
     runMainLoop();
 }

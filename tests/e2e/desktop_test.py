@@ -1,0 +1,73 @@
+"""The game as a desktop program under a real window manager (Debian's openbox on the private
+X server): closing the window by any route the desktop offers, or ending the program with the
+signals of a logout, does what Quit does."""
+
+import signal
+import subprocess
+
+from quendar_e2e import (QuendarTestCase, main, start_window_manager)
+
+RED_CANNON = ((1, 7), (4, 7))
+# A save rewrites every setting line and drops a comment behind its value, so the comment
+# shows whether the settings were saved.
+CONFIG = ("; mine\nRedPlayer = 0\nBluePlayer = 0\nSlidePiece = yes ; slide the pieces\n")
+SAVED_CONFIG = "; mine\nRedPlayer = 0\nBluePlayer = 0\nSlidePiece = yes\n"
+# Blue thinks at the deepest level without its book: a long search follows Red's move.
+SEARCHING_CONFIG = ("RedPlayer = 0\nBluePlayer = 1\nMaxDepth = 8\nBookMove = no\n"
+                    "SlidePiece = yes ; slide the pieces\n")
+
+
+def close_button(game):
+    # What the close button does: the window manager asks the window to close.
+    subprocess.run(["wmctrl", "-i", "-c", hex(int(game.window))], check=True)
+
+
+def alt_f4(game):
+    # A real key press through the X server, which the window manager takes.
+    subprocess.run(["xdotool", "key", "alt+F4"], check=True)
+
+
+ROUTES = [
+    ("close button", close_button),
+    ("Alt+F4", alt_f4),
+    ("SIGTERM", lambda game: game.proc.send_signal(signal.SIGTERM)),
+    ("SIGHUP", lambda game: game.proc.send_signal(signal.SIGHUP)),
+]
+
+
+class ClosingTest(QuendarTestCase):
+    def setUp(self):
+        start_window_manager(self)
+
+    def test_every_route_keeps_the_game_and_the_settings(self):
+        for name, close in ROUTES:
+            with self.subTest(route=name):
+                game = self.start(config=CONFIG)
+                game.start_game()
+                game.move(*RED_CANNON)
+                game.settle()
+                close(game)
+                self.assertEqual(game.wait_exit(timeout=20), 0, name + " did not end the game")
+                self.assertEqual(game.read("previous.qdr"), "B7E7\t")
+                self.assertEqual(game.read("quendar.cfg"), SAVED_CONFIG)
+                game.close()
+
+    def test_closing_during_a_search_keeps_the_real_game(self):
+        for name, close in ROUTES[0:3:2]:
+            with self.subTest(route=name):
+                game = self.start(config=SEARCHING_CONFIG)
+                game.start_game()
+                before = game.screenshot()
+                game.move(*RED_CANNON)
+                # The search has started once the status line shows its progress.
+                game.wait_for_region_change(before, (0, 460, 640, 480), "the search's progress")
+                close(game)
+                self.assertEqual(game.wait_exit(timeout=20), 0, name + " did not end the game")
+                # Red's move only: the search's trial moves never reach the file.
+                self.assertEqual(game.read("previous.qdr"), "B7E7\t")
+                self.assertNotIn("slide the pieces", game.read("quendar.cfg"))
+                game.close()
+
+
+if __name__ == "__main__":
+    main()
