@@ -495,7 +495,7 @@ void ChessApp::executeBoardCommand(DeferredCommand command) {
         bool kept = false;
         if (!keepGameBeforeDiscarding(kept)) break;
         game->newGame();
-        if (kept) showMessage(Game::PreviousGameKept);
+        if (kept) showMessage(Game::previousGameKept());
         break;
     }
     case DeferredCommand::Open:
@@ -532,7 +532,7 @@ void ChessApp::executeBoardCommand(DeferredCommand command) {
         // The desktop is ending the program: nothing may hold it back, and the window may
         // be gone, so a failure is reported on standard error.
         if (game->keepUnsavedGame() == Game::Keeping::Failed)
-            std::fprintf(stderr, "quendar: %s\n", Game::PreviousGameNotKept);
+            std::fprintf(stderr, "quendar: %s\n", Game::previousGameNotKept());
         if (!settings->save()) std::fprintf(stderr, "quendar: the settings could not be saved\n");
         quit();
     }
@@ -542,7 +542,7 @@ bool ChessApp::keepGameBeforeDiscarding(bool& kept) {
     kept = false;
     switch (game->keepUnsavedGame()) {
     case Game::Keeping::Failed:
-        showMessage(Game::PreviousGameNotKept);
+        showMessage(Game::previousGameNotKept());
         return false;
     case Game::Keeping::Kept:
         kept = true;

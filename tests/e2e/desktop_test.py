@@ -1,11 +1,16 @@
 """The game as a desktop program under a real window manager (Debian's openbox on the private
 X server): closing the window by any route the desktop offers, or ending the program with the
-signals of a logout, does what Quit does."""
+signals of a logout, does what Quit does; the file chooser opens where the kept games are."""
 
+import os
+import shutil
 import signal
+import stat
 import subprocess
+import tempfile
 
-from quendar_e2e import (QuendarTestCase, main, start_window_manager)
+from quendar_e2e import (TWO_HUMANS, Menu, QuendarTestCase, main, start_window_manager,
+                         wait_for)
 
 RED_CANNON = ((1, 7), (4, 7))
 # A save rewrites every setting line and drops a comment behind its value, so the comment
@@ -67,6 +72,31 @@ class ClosingTest(QuendarTestCase):
                 self.assertEqual(game.read("previous.qdr"), "B7E7\t")
                 self.assertNotIn("slide the pieces", game.read("quendar.cfg"))
                 game.close()
+
+
+class KeptGamesTest(QuendarTestCase):
+    def test_open_starts_in_the_folder_of_the_kept_games(self):
+        # A stand-in file chooser on the game's PATH logs its arguments and cancels.
+        bindir = tempfile.mkdtemp(prefix="quendar-bin-")
+        self.addCleanup(shutil.rmtree, bindir, True)
+        log = os.path.join(bindir, "log")
+        chooser = os.path.join(bindir, "zenity")
+        with open(chooser, "w") as f:
+            f.write('#!/bin/sh\nprintf "%%s|" "$@" >> "%s"; echo >> "%s"\nexit 1\n' % (log, log))
+        os.chmod(chooser, stat.S_IRWXU)
+        game = self.start(config=TWO_HUMANS, env=dict(os.environ, PATH=bindir))
+        game.start_game()
+        game.move(*RED_CANNON)
+        game.settle()
+        menu = Menu(game)
+        menu.click("Main Menu", "File", "New")
+        wait_for(lambda: os.path.exists(os.path.join(game.workdir, "previous.qdr")),
+                 "the game to be kept")
+        menu.click("Open")
+        calls = wait_for(lambda: os.path.exists(log) and open(log).read().splitlines(),
+                         "the file chooser")
+        folder = os.path.realpath(game.workdir) + "/"
+        self.assertIn("--filename=" + folder, calls[0].split("|"))
 
 
 if __name__ == "__main__":
