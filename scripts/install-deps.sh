@@ -15,7 +15,7 @@ RUN=(
     # compiler and build tools
     build-essential cmake ninja-build pkg-config
     # window, OpenGL, GLU, GLUT (Mesa's software renderer works without a GPU)
-    freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libx11-dev
+    freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libx11-dev libpng-dev
     # desktop services: file chooser and document opener
     zenity xdg-utils
 )

@@ -9,6 +9,8 @@ import stat
 import subprocess
 import tempfile
 
+from PIL import Image
+
 from quendar_e2e import (TWO_HUMANS, Menu, QuendarTestCase, main, start_window_manager,
                          wait_for)
 
@@ -72,6 +74,42 @@ class ClosingTest(QuendarTestCase):
                 self.assertEqual(game.read("previous.qdr"), "B7E7\t")
                 self.assertNotIn("slide the pieces", game.read("quendar.cfg"))
                 game.close()
+
+
+def window_property(window, name):
+    """The values of a window's 32-bit property as xprop gives them, as a list of integers."""
+    out = subprocess.run(["xprop", "-id", str(window), "-notype", name, "32c"], check=True,
+                         capture_output=True, text=True).stdout
+    values = out.split("=", 1)[1] if "=" in out else ""
+    return [int(v) for v in values.replace("\n", " ").replace(",", " ").split()]
+
+
+class IdentityTest(QuendarTestCase):
+    def test_the_desktop_knows_the_window_its_program_and_its_icon(self):
+        start_window_manager(self)
+        game = self.start(config=TWO_HUMANS)
+        game.wait_for_first_frame()
+        window = game.window
+        out = subprocess.run(["xprop", "-id", window, "WM_CLASS"], check=True,
+                             capture_output=True, text=True).stdout
+        self.assertEqual(out.strip(), 'WM_CLASS(STRING) = "quendar", "Quendar"')
+        self.assertEqual(window_property(window, "_NET_WM_PID"), [game.proc.pid])
+        # The menu entry names the same class.
+        entry = os.path.join(os.path.dirname(__file__), "..", "..", "packaging",
+                             "org.quendar.Quendar.desktop")
+        self.assertIn("StartupWMClass=Quendar\n", open(entry).read())
+
+        # The icon: each shipped size in turn, pixel for pixel the picture in ARGB.
+        icon = window_property(window, "_NET_WM_ICON")
+        offset = 0
+        for size in (48, 128, 256):
+            self.assertEqual(icon[offset:offset + 2], [size, size])
+            picture = Image.open(os.path.join(game.workdir, "icons",
+                                              "quendar-%d.png" % size)).convert("RGBA")
+            expected = [a << 24 | r << 16 | g << 8 | b for r, g, b, a in picture.getdata()]
+            self.assertEqual(icon[offset + 2:offset + 2 + size * size], expected)
+            offset += 2 + size * size
+        self.assertEqual(offset, len(icon))
 
 
 class KeptGamesTest(QuendarTestCase):
