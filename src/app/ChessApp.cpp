@@ -319,10 +319,73 @@ void ChessApp::closeRequested() {
     runBoardCommand(DeferredCommand::Close);
 }
 
+// The keys run the commands of the menu items and buttons they stand for, through the same
+// paths, so that during a search they wait or act exactly as a click would.
+namespace {
+constexpr unsigned char ControlN = 'N' - '@';
+constexpr unsigned char ControlO = 'O' - '@';
+constexpr unsigned char ControlQ = 'Q' - '@';
+constexpr unsigned char ControlS = 'S' - '@';
+constexpr unsigned char EscapeKey = 27;
+} // namespace
+
 void ChessApp::keyboard(unsigned char key, int, int) {
     if (dialogOpen) return;
-    // Without saving the settings; a game with unsaved moves is kept first.
-    if (key == 'Q' || key == 'q') runBoardCommand(DeferredCommand::Quit);
+    const bool shift = (glutGetModifiers() & GLUT_ACTIVE_SHIFT) != 0;
+    switch (key) {
+    case 'Q':
+    case 'q':
+        // Without saving the settings; a game with unsaved moves is kept first.
+        runBoardCommand(DeferredCommand::Quit);
+        break;
+    case ControlQ:
+        menu->onCommand(menu->quitItem);
+        break;
+    case ControlN:
+        menu->onCommand(menu->newItem);
+        break;
+    case ControlO:
+        menu->onCommand(menu->openItem);
+        break;
+    case ControlS:
+        menu->onCommand(shift ? menu->saveAsItem : menu->saveItem);
+        break;
+    case ' ':
+        playControls->press(PlayControls::PlayPause);
+        break;
+    case EscapeKey:
+        escape();
+        break;
+    default:
+        return;
+    }
+    requestFrame();
+}
+
+void ChessApp::special(int key, int, int) {
+    if (dialogOpen) return;
+    switch (key) {
+    case GLUT_KEY_LEFT:
+        playControls->press(PlayControls::Back);
+        break;
+    case GLUT_KEY_RIGHT:
+        playControls->press(PlayControls::Forward);
+        break;
+    case GLUT_KEY_F11:
+        menu->onCommand(menu->fullScreenItem);
+        break;
+    case GLUT_KEY_F1:
+        menu->onCommand(menu->helpItem);
+        break;
+    default:
+        return;
+    }
+    requestFrame();
+}
+
+void ChessApp::escape() {
+    if (settings->fullScreen) menu->onCommand(menu->fullScreenItem);
+    if (menu->expanded) menu->onCommand(menu);
 }
 
 // ---- Players ----

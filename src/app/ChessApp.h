@@ -113,6 +113,7 @@ class ChessApp : public GlutWindow, public GameListener {
     void motion(int x, int y) override;
     void passiveMotion(int x, int y) override;
     void keyboard(unsigned char key, int x, int y) override;
+    void special(int key, int x, int y) override;
     void timer(int value) override;
     void closeRequested() override;
     void afterEvent() override;
@@ -148,6 +149,9 @@ class ChessApp : public GlutWindow, public GameListener {
     void setPlayer(int side, PlayerKind kind);
 
     bool performMove(int side, int pieceIndex, int toFile, int toRank);
+    // Escape: leaves full screen and closes the open menu.
+    void escape();
+
     // Lets go of a confirmed move that can no longer be played.
     void dropChosenMove();
 

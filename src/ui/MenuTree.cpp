@@ -229,6 +229,8 @@ void MenuTree::runCommand(int itemId) {
         settingsChanged();
         break;
     case HelpId: {
+        // The viewer may take seconds to appear: the player is told at once.
+        app->showMessage("Opening the user guide...");
         char guide[DataPathSize];
         if (!openDocument(dataFile("UserGuide.txt", guide, sizeof guide), "Quendar user guide"))
             app->showMessage("Cannot show 'UserGuide.txt': install xdg-utils or zenity");

@@ -11,8 +11,8 @@ import tempfile
 
 from PIL import Image
 
-from quendar_e2e import (TWO_HUMANS, Menu, QuendarTestCase, main, start_window_manager,
-                         wait_for)
+from quendar_e2e import (PLAY_BUTTON, TWO_HUMANS, Menu, QuendarTestCase, changed_squares, main,
+                         start_window_manager, wait_for)
 
 RED_CANNON = ((1, 7), (4, 7))
 # A save rewrites every setting line and drops a comment behind its value, so the comment
@@ -135,6 +135,107 @@ class KeptGamesTest(QuendarTestCase):
                          "the file chooser")
         folder = os.path.realpath(game.workdir) + "/"
         self.assertIn("--filename=" + folder, calls[0].split("|"))
+
+
+def install(bindir, name, body):
+    path = os.path.join(bindir, name)
+    with open(path, "w") as f:
+        f.write("#!/bin/sh\n" + body + "\n")
+    os.chmod(path, stat.S_IRWXU)
+
+
+def window_geometry(game):
+    out = subprocess.run(["xdotool", "getwindowgeometry", game.window], check=True,
+                         capture_output=True, text=True).stdout
+    size = out.split("Geometry:")[1].split()[0]
+    return tuple(int(v) for v in size.split("x"))
+
+
+KEYS_CONFIG = ("RedPlayer = 0\nBluePlayer = 0\nSlidePiece = yes ; slide the pieces\n"
+               "FullScreen = no\n")
+
+
+class KeysTest(QuendarTestCase):
+    def test_each_key_runs_its_command(self):
+        # Stand-ins for the file chooser (each call logged, then the prepared answer; an
+        # empty answer cancels) and the document opener.
+        bindir = tempfile.mkdtemp(prefix="quendar-bin-")
+        self.addCleanup(shutil.rmtree, bindir, True)
+        answer, log, opened = (os.path.join(bindir, n) for n in ("answer", "log", "opened"))
+        install(bindir, "zenity", 'a=$(/bin/cat "%s")\nprintf "%%s|" "$@" >> "%s"; echo >> "%s"\n'
+                '[ -n "$a" ] || exit 1\nprintf "%%s\\n" "$a"' % (answer, log, log))
+        install(bindir, "xdg-open", 'printf "%%s\\n" "$@" > "%s"' % opened)
+
+        def calls():
+            return open(log).read().splitlines() if os.path.exists(log) else []
+
+        game = self.start(config=KEYS_CONFIG, env=dict(os.environ, PATH=bindir))
+        start = game.start_game()
+        game.move(*RED_CANNON)
+        moved = game.settle()
+        cannon = {(1, 7), (4, 7)}
+
+        game.key("Left")
+        self.assertFalse(changed_squares(start, game.settle(since=moved)) & cannon)
+        game.key("Right")
+        self.assertFalse(changed_squares(moved, game.settle(since=start)) & cannon)
+
+        # Back and Forward paused the game: Space plays, Space again pauses.
+        button = (PLAY_BUTTON[0] - 20, PLAY_BUTTON[1] - 25, PLAY_BUTTON[0] + 20,
+                  PLAY_BUTTON[1] + 25)
+        paused = game.screenshot()
+        game.key("space")
+        playing = game.wait_for_region_change(paused, button, "Space to show Pause")
+        game.key("space")
+        game.wait_for_region_change(playing, button, "Space to show Play")
+
+        saved = os.path.join(game.workdir, "saved.qdr")
+        with open(answer, "w") as f:
+            f.write(saved)
+        game.key("ctrl+s")
+        wait_for(lambda: os.path.exists(saved), "Ctrl+S to save")
+        self.assertEqual(open(saved).read(), "B7E7\t")
+        self.assertIn("--save", calls()[0].split("|"))
+        game.key("ctrl+shift+s")
+        wait_for(lambda: len(calls()) == 2, "Ctrl+Shift+S to ask for a file")
+        self.assertIn("--save", calls()[1].split("|"))
+
+        other = os.path.join(game.workdir, "other.qdr")
+        with open(other, "w") as f:
+            f.write("H9G7\t")
+        with open(answer, "w") as f:
+            f.write(other)
+        before = game.screenshot()
+        game.key("ctrl+o")
+        loaded = game.wait_for_change(before, {(7, 9), (6, 7)}, "Ctrl+O to load a game")
+        self.assertNotIn("--save", calls()[2].split("|"))
+
+        game.key("ctrl+n")
+        fresh = game.settle(since=loaded)
+        self.assertFalse(changed_squares(start, fresh))
+
+        game.key("F1")
+        wait_for(lambda: os.path.exists(opened), "F1 to open the user guide")
+
+        # F11 and Escape in and out of full screen; Escape closes the open menu.
+        game.key("F11")
+        wait_for(lambda: window_geometry(game) == (1024, 768), "F11 to fill the screen")
+        game.key("Escape")
+        wait_for(lambda: window_geometry(game) == (640, 480), "Escape to leave full screen")
+        game.key("F11")
+        wait_for(lambda: window_geometry(game) == (1024, 768), "F11 to fill the screen again")
+        game.key("F11")
+        wait_for(lambda: window_geometry(game) == (640, 480), "F11 to leave full screen")
+        rows = (0, 32, 150, 150)  # the rows below "Main Menu"
+        closed = game.screenshot()
+        Menu(game).click("Main Menu")
+        opened_menu = game.wait_for_region_change(closed, rows, "the menu to open")
+        game.key("Escape")
+        game.wait_for_region_change(opened_menu, rows, "Escape to close the menu")
+
+        game.key("ctrl+q")
+        self.assertEqual(game.wait_exit(timeout=20), 0, "Ctrl+Q did not end the game")
+        self.assertNotIn("slide the pieces", game.read("quendar.cfg"))
 
 
 if __name__ == "__main__":
