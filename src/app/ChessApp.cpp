@@ -8,6 +8,7 @@
 #include "game/Game.h"
 #include "game/HumanPlayer.h"
 #include "platform/DataFolders.h"
+#include "platform/FileDialog.h"
 #include "render/BoardModel.h"
 #include "render/Camera.h"
 #include "render/Markers.h"
@@ -560,6 +561,7 @@ void ChessApp::executeBoardCommand(DeferredCommand command) {
     case DeferredCommand::NewGame: {
         bool kept = false;
         if (!keepGameBeforeDiscarding(kept)) break;
+        if (kept) followKeptGames(game->keptCount - 1);
         game->newGame();
         if (kept) showMessage(Game::previousGameKept());
         break;
@@ -617,6 +619,12 @@ bool ChessApp::keepGameBeforeDiscarding(bool& kept) {
         return true;
     }
     return true;
+}
+
+void ChessApp::followKeptGames(int keptCountBefore) {
+    if (game->keptCount == keptCountBefore) return;
+    char path[DataPathSize];
+    if (workingFolderFile(Game::PreviousGameFile, path, sizeof path)) rememberFolderOf(path);
 }
 
 void ChessApp::saveSettings() {

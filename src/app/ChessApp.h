@@ -163,6 +163,8 @@ class ChessApp : public GlutWindow, public GameListener {
     // False when that failed: the player is told and the command is not carried out (given
     // again, it goes ahead). `kept` tells whether a game was written.
     bool keepGameBeforeDiscarding(bool& kept);
+    // After a game was kept, the next file chooser opens in the folder of the kept games.
+    void followKeptGames(int keptCountBefore);
     // Saves the settings after a change; tells the player when they could not be written.
     void saveSettings();
 

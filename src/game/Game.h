@@ -72,11 +72,12 @@ class Game : public Board {
 
     enum class Keeping { NothingToKeep, Kept, Failed };
     // Writes a game with unsaved moves (taken-back moves included) to PreviousGameFile, the
-    // kept games before it moving one place down the list (the oldest is dropped). The next
-    // file chooser opens in their folder.
+    // kept games before it moving one place down the list (the oldest is dropped).
     // After Failed the moves count as seen: the player has been told, and a repeated
     // command goes ahead.
     Keeping keepUnsavedGame();
+    // Games kept so far (the window's file chooser then opens where they are).
+    int keptCount = 0;
 
   private:
     bool writeRecordFile(const char* path, int count) const;

@@ -5,7 +5,6 @@
 #include "game/Game.h"
 #include "platform/AtomicFile.h"
 #include "platform/DataFolders.h"
-#include "platform/FileDialog.h"
 #include "rules/Legality.h"
 #include "rules/MoveText.h"
 
@@ -206,8 +205,7 @@ Game::Keeping Game::keepUnsavedGame() {
     // The moves taken back belong to the game too: they go into the file as well.
     if (writeRecordFile(PreviousGameFile, historyCount + redoCount)) {
         unsavedMoves = false;
-        char path[DataPathSize];
-        if (workingFolderFile(PreviousGameFile, path, sizeof path)) rememberFolderOf(path);
+        ++keptCount;
         return Keeping::Kept;
     }
     // The player is told once; the same command given again goes ahead.
@@ -225,7 +223,7 @@ bool Game::loadGame(const char* path) {
     static Board trial;
     trial.reset();
     bool failed = replayWords(trial, size_t(size), cutShort);
-    char message[MessageSize];
+    char message[2 * MessageSize]; // the kept game's message may come first
     if (failed && trial.historyCount == 0) {
         std::snprintf(message, sizeof message, "Error in loading '%s' record 0", path);
         listener->showMessage(message);

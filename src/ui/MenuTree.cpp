@@ -292,8 +292,11 @@ void MenuTree::chooseFileAndAct(bool save) {
         reportDialogProblem(result);
     else if (save)
         app->game->saveGame(path);
-    else
+    else {
+        const int kept = app->game->keptCount;
         app->game->loadGame(path);
+        app->followKeptGames(kept);
+    }
 }
 
 void MenuTree::reportDialogProblem(DialogResult result) {

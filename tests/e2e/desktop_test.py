@@ -76,9 +76,16 @@ class ClosingTest(QuendarTestCase):
                 game.close()
 
 
+def read(path):
+    with open(path) as f:
+        return f.read()
+
+
 def window_property(window, name):
     """The values of a window's 32-bit property as xprop gives them, as a list of integers."""
-    out = subprocess.run(["xprop", "-id", str(window), "-notype", name, "32c"], check=True,
+    out = subprocess.run(["xprop", "-id", str(window), "-len", "16000000", "-notype", "-f",
+                          name, "32c", name],
+                         check=True,
                          capture_output=True, text=True).stdout
     values = out.split("=", 1)[1] if "=" in out else ""
     return [int(v) for v in values.replace("\n", " ").replace(",", " ").split()]
@@ -97,7 +104,7 @@ class IdentityTest(QuendarTestCase):
         # The menu entry names the same class.
         entry = os.path.join(os.path.dirname(__file__), "..", "..", "packaging",
                              "org.quendar.Quendar.desktop")
-        self.assertIn("StartupWMClass=Quendar\n", open(entry).read())
+        self.assertIn("StartupWMClass=Quendar\n", read(entry))
 
         # The icon: each shipped size in turn, pixel for pixel the picture in ARGB.
         icon = window_property(window, "_NET_WM_ICON")
@@ -131,7 +138,7 @@ class KeptGamesTest(QuendarTestCase):
         wait_for(lambda: os.path.exists(os.path.join(game.workdir, "previous.qdr")),
                  "the game to be kept")
         menu.click("Open")
-        calls = wait_for(lambda: os.path.exists(log) and open(log).read().splitlines(),
+        calls = wait_for(lambda: os.path.exists(log) and read(log).splitlines(),
                          "the file chooser")
         folder = os.path.realpath(game.workdir) + "/"
         self.assertIn("--filename=" + folder, calls[0].split("|"))
@@ -147,10 +154,13 @@ def install(bindir, name, body):
 def window_geometry(game):
     out = subprocess.run(["xdotool", "getwindowgeometry", game.window], check=True,
                          capture_output=True, text=True).stdout
+    position = out.split("Position:")[1].split()[0]
     size = out.split("Geometry:")[1].split()[0]
-    return tuple(int(v) for v in size.split("x"))
+    return tuple(int(v) for v in position.split(",") + size.split("x"))
 
 
+# The window as it opens on the 1024 x 768 screen, and as it comes back from full screen.
+CENTRED = (192, 144, 640, 480)
 KEYS_CONFIG = ("RedPlayer = 0\nBluePlayer = 0\nSlidePiece = yes ; slide the pieces\n"
                "FullScreen = no\n")
 
@@ -167,7 +177,7 @@ class KeysTest(QuendarTestCase):
         install(bindir, "xdg-open", 'printf "%%s\\n" "$@" > "%s"' % opened)
 
         def calls():
-            return open(log).read().splitlines() if os.path.exists(log) else []
+            return read(log).splitlines() if os.path.exists(log) else []
 
         game = self.start(config=KEYS_CONFIG, env=dict(os.environ, PATH=bindir))
         start = game.start_game()
@@ -194,7 +204,7 @@ class KeysTest(QuendarTestCase):
             f.write(saved)
         game.key("ctrl+s")
         wait_for(lambda: os.path.exists(saved), "Ctrl+S to save")
-        self.assertEqual(open(saved).read(), "B7E7\t")
+        self.assertEqual(read(saved), "B7E7\t")
         self.assertIn("--save", calls()[0].split("|"))
         game.key("ctrl+shift+s")
         wait_for(lambda: len(calls()) == 2, "Ctrl+Shift+S to ask for a file")
@@ -219,13 +229,13 @@ class KeysTest(QuendarTestCase):
 
         # F11 and Escape in and out of full screen; Escape closes the open menu.
         game.key("F11")
-        wait_for(lambda: window_geometry(game) == (1024, 768), "F11 to fill the screen")
+        wait_for(lambda: window_geometry(game)[2:] == (1024, 768), "F11 to fill the screen")
         game.key("Escape")
-        wait_for(lambda: window_geometry(game) == (640, 480), "Escape to leave full screen")
+        wait_for(lambda: window_geometry(game) == CENTRED, "Escape to leave full screen")
         game.key("F11")
-        wait_for(lambda: window_geometry(game) == (1024, 768), "F11 to fill the screen again")
+        wait_for(lambda: window_geometry(game)[2:] == (1024, 768), "F11 to fill the screen again")
         game.key("F11")
-        wait_for(lambda: window_geometry(game) == (640, 480), "F11 to leave full screen")
+        wait_for(lambda: window_geometry(game) == CENTRED, "F11 to leave full screen")
         rows = (0, 32, 150, 150)  # the rows below "Main Menu"
         closed = game.screenshot()
         Menu(game).click("Main Menu")

@@ -51,6 +51,10 @@ def start_window_manager(test):
         wm.kill()
         wm.wait()
         shutil.rmtree(home, ignore_errors=True)
+        # A window manager that was killed leaves its marks on the root window; GLUT would
+        # take them for a window manager that runs.
+        for name in ("_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED"):
+            subprocess.run(["xprop", "-root", "-remove", name], capture_output=True)
 
     test.addCleanup(stop)
 
