@@ -186,7 +186,19 @@ void moveKeptGamesDown() {
         free = places - 1;
         unlink(names[free]);
     }
-    for (int i = free; i > 0; --i) rename(names[i - 1], names[i]);
+    for (int i = free; i > 1; --i) rename(names[i - 1], names[i]);
+    if (free == 0) return;
+    // The newest is copied, not moved: it stays under its name until the new one replaces it
+    // in one step, so there is never a moment without it.
+    static char copy[RecordSize * WordBytes + 1];
+    size_t length = 0;
+    bool whole = false;
+    if (FILE* f = std::fopen(names[0], "rb")) {
+        length = std::fread(copy, 1, sizeof copy, f);
+        whole = length < sizeof copy && !std::ferror(f);
+        std::fclose(f);
+    }
+    if (!whole || !replaceFileContents(names[1], copy, length)) rename(names[0], names[1]);
 }
 
 } // namespace
