@@ -1,5 +1,7 @@
 #include "app/GlutWindow.h"
 
+#include "app/Clock.h"
+
 #include <GL/freeglut.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
@@ -205,9 +207,7 @@ void swapBuffers() {
     glutSwapBuffers();
     ++swaps;
     if (logSwaps) {
-        const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 std::chrono::steady_clock::now().time_since_epoch())
-                                 .count();
+        const long long ms = steadyNanos() / 1'000'000;
         std::fprintf(stderr, "swap %lld %lld\n", swaps, ms);
     }
 }
