@@ -27,8 +27,8 @@ TEST=(
     xvfb xauth xdotool x11-utils x11-apps imagemagick python3 python3-pil
     # a real window manager for the tests of closing the window and of its identity
     openbox wmctrl
-    # fuzzers (libFuzzer with sanitizers)
-    clang libclang-rt-14-dev
+    # fuzzers (libFuzzer with sanitizers), and the format check of the sources
+    clang libclang-rt-14-dev clang-format-14
     # engine tests: a second Xiangqi engine as opponent and referee, XBoard and its adapters
     fairy-stockfish xboard polyglot uci2wb
     # the installed game and its package: menu entry, AppStream record, manual pages
