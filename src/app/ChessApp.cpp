@@ -2,6 +2,7 @@
 #include "app/ChessApp.h"
 
 #include "app/Clock.h"
+#include "app/MatchCommands.h"
 #include "app/Picker.h"
 #include "app/TitleSequence.h"
 #include "config/Settings.h"
@@ -136,11 +137,7 @@ void ChessApp::idle() {
     game->takeTurn();
     searching = false;
 
-    if (pendingCommand != DeferredCommand::None) {
-        const DeferredCommand command = pendingCommand;
-        pendingCommand = DeferredCommand::None;
-        executeBoardCommand(command);
-    }
+    runPendingCommand();
     // A piece picked up during the search had its targets made on another board.
     if (computerTurn && state == InteractionState::Picking && picker->heldPiece() &&
         !picker->refreshHeldPiece())
@@ -248,6 +245,8 @@ bool ChessApp::hoverWidgets(int x, int y) {
 
 void ChessApp::mouse(int button, int buttonState, int x, int y) {
     if (dialogOpen) return; // the dialog has the user's attention until it closes
+    // A hint stays until the next click, which then works as always.
+    if (buttonState == GLUT_DOWN) clearHint();
     switch (state) {
     case InteractionState::TitleScreen:
         titleScreen->skip();
@@ -326,6 +325,10 @@ void ChessApp::keyboard(unsigned char key, int, int) {
     case ' ':
         playControls->press(PlayControls::PlayPause);
         break;
+    case 'H':
+    case 'h':
+        showHint(*this);
+        break;
     case EscapeKey:
         escape();
         break;
@@ -377,7 +380,27 @@ void ChessApp::setPlayer(int side, PlayerKind kind) {
 
 // ---- Moves ----
 
+void ChessApp::showHintOnBoard(int side, int pieceIndex, MoveWord move) {
+    clearHint();
+    hintShown = true;
+    hintSide = side;
+    hintIndex = pieceIndex;
+    hintMove = move;
+    pieceModels[side][pieceIndex]->highlight = PieceModel::Translucent;
+    requestFrame();
+}
+
+void ChessApp::clearHint() {
+    if (!hintShown) return;
+    hintShown = false;
+    // The picker may hold the piece meanwhile: it keeps its look then.
+    if (!(selectedIndex == hintIndex && picker->heldSide == hintSide))
+        pieceModels[hintSide][hintIndex]->highlight = PieceModel::Opaque;
+    requestFrame();
+}
+
 bool ChessApp::performMove(int side, int pieceIndex, int toFile, int toRank) {
+    clearHint();
     selectedIndex = -1;
     const Piece* piece = game->pieces[side][pieceIndex];
     if (!game->makeMove(MoveWord(piece->file, piece->rank, toFile, toRank))) return false;
@@ -475,6 +498,7 @@ bool ChessApp::computerMove(int side, int pieceIndex, int toFile, int toRank) {
 }
 
 void ChessApp::syncModels() {
+    clearHint();
     for (int side = 0; side < 2; ++side) {
         for (int index = 0; index < PiecesPerSide; ++index) {
             const Piece* piece = game->pieces[side][index];
@@ -534,6 +558,13 @@ void ChessApp::pumpMessage() {
 }
 
 // ---- Board commands ----
+
+void ChessApp::runPendingCommand() {
+    if (pendingCommand == DeferredCommand::None) return;
+    const DeferredCommand command = pendingCommand;
+    pendingCommand = DeferredCommand::None;
+    executeBoardCommand(command);
+}
 
 void ChessApp::runBoardCommand(DeferredCommand command) {
     if (searching) {

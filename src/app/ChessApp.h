@@ -7,6 +7,7 @@
 #include "app/GlutWindow.h"
 #include "game/GameListener.h"
 #include "game/Player.h"
+#include "rules/Types.h"
 
 #include <GL/gl.h>
 
@@ -76,6 +77,15 @@ class ChessApp : public GlutWindow, public GameListener {
     Board* searchStartPosition = nullptr;
     // A board command asked for during a search, run once the search has returned.
     DeferredCommand pendingCommand = DeferredCommand::None;
+    // A hint on the board: its piece shows as held and its target is marked, until the next
+    // click or move.
+    bool hintShown = false;
+    int hintSide = 0;
+    int hintIndex = 0;
+    MoveWord hintMove;
+    void showHintOnBoard(int side, int pieceIndex, MoveWord move);
+    void clearHint();
+
     // True while a file dialog runs: window events are handled, clicks and keys ignored.
     bool dialogOpen = false;
 
@@ -159,6 +169,8 @@ class ChessApp : public GlutWindow, public GameListener {
     // Runs a board command now, or, during a search, pauses the search and runs the command
     // as soon as the search has unwound.
     void runBoardCommand(DeferredCommand command);
+    // Runs the command that waited for a search, if any.
+    void runPendingCommand();
     void executeBoardCommand(DeferredCommand command);
     // Before New or Quit discards a game with unsaved moves, keeps it in "previous.qdr".
     // False when that failed: the player is told and the command is not carried out (given

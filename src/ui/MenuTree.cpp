@@ -46,6 +46,7 @@ enum MenuId {
     LinearMappingId = 24,
     TextureBorderId = 25,
     HelpId = 26,
+    HintId = 43,
     ResignId = 44,
     OfferDrawId = 45,
 };
@@ -148,6 +149,7 @@ MenuTree::MenuTree(ChessApp* app_, int x_, int y_)
     bluePlayerItem = make(gameItem, "", BluePlayerId);
     levelItem = make(gameItem, "", LevelId);
     bookMoveItem = make(gameItem, "", BookMoveId);
+    hintItem = make(gameItem, "Hint", HintId);
     resignItem = make(gameItem, "Resign", ResignId);
     offerDrawItem = make(gameItem, "Offer draw", OfferDrawId);
     cameraItem = make(this, "Camera", CameraId);
@@ -166,20 +168,35 @@ MenuTree::MenuTree(ChessApp* app_, int x_, int y_)
 }
 
 MenuTree::~MenuTree() {
-    MenuItem* items[] = {fileItem,           newItem,
-                         openItem,           saveItem,
-                         saveAsItem,         quitItem,
-                         gameItem,           redPlayerItem,
-                         bluePlayerItem,     levelItem,
-                         bookMoveItem,       resignItem,
-                         offerDrawItem,      cameraItem,
-                         cameraViewItems[0], cameraViewItems[1],
-                         cameraViewItems[2], cameraViewItems[3],
-                         displayItem,        fullScreenItem,
-                         boardTextureItem,   mirrorEffectItem,
-                         slidePieceItem,     gameInfoItem,
-                         advancedItem,       linearMappingItem,
-                         textureBorderItem,  helpItem};
+    MenuItem* items[] = {fileItem,
+                         newItem,
+                         openItem,
+                         saveItem,
+                         saveAsItem,
+                         quitItem,
+                         gameItem,
+                         redPlayerItem,
+                         bluePlayerItem,
+                         levelItem,
+                         bookMoveItem,
+                         hintItem,
+                         resignItem,
+                         offerDrawItem,
+                         cameraItem,
+                         cameraViewItems[0],
+                         cameraViewItems[1],
+                         cameraViewItems[2],
+                         cameraViewItems[3],
+                         displayItem,
+                         fullScreenItem,
+                         boardTextureItem,
+                         mirrorEffectItem,
+                         slidePieceItem,
+                         gameInfoItem,
+                         advancedItem,
+                         linearMappingItem,
+                         textureBorderItem,
+                         helpItem};
     for (MenuItem* item : items) delete item;
 }
 
@@ -234,6 +251,9 @@ void MenuTree::runCommand(int itemId) {
         settings->cameraType = itemId - NormalRedViewId;
         app->camera->setView(settings->cameraType);
         settingsChanged();
+        break;
+    case HintId:
+        showHint(*app);
         break;
     case ResignId:
         resignGame(*app);
