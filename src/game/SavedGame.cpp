@@ -259,7 +259,7 @@ Game::Keeping Game::keepUnsavedGame() {
 bool Game::loadGame(const char* path) {
     bool cutShort = false;
     const long size = readSavedFile(path, cutShort);
-    char message[2 * MessageSize]; // the kept game's message may come first
+    char message[2 * MessageSize];        // the kept game's message may come first
     if (size == CannotOpen) return false; // nothing changes, and there is nothing to say
     if (size == NotAPlainFile) {          // not a game: answered at once
         std::snprintf(message, sizeof message, "Error in loading '%s' record 0", path);
