@@ -2,7 +2,7 @@
 //
 // Started from a build tree (`cd build/run && ../quendar`) everything is read from and written
 // to the working folder. An installed game is recognised by the folder "share/quendar" beside
-// the folder of its program ("<prefix>/bin/quendar" and "<prefix>/share/quendar"): it reads
+// the folder of its program ("<prefix>/games/quendar" and "<prefix>/share/quendar"): it reads
 // the pictures, the opening book and the user guide from there, never copies them, and keeps
 // the settings in the user's own folder "$XDG_DATA_HOME/quendar" (by default
 // "~/.local/share/quendar"), which becomes its working folder.
