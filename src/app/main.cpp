@@ -34,6 +34,13 @@ void reportLeftOverCopies(ChessApp& app) {
 int main(int, char**) {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 
+    // Without a display nothing is made: not even the user's folder.
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        std::fprintf(stderr, "quendar: no graphical display (DISPLAY is not set)\n");
+        return 1;
+    }
+
     // An installed game keeps the user's settings in the user's own folder, which becomes the
     // working folder; started from a build tree it stays where it was started.
     char folderError[DataPathSize + 128];
@@ -48,17 +55,12 @@ int main(int, char**) {
     removeStaleTemporaryFiles(settings->path);
     removeStaleTemporaryFiles(Game::PreviousGameFile);
     settings->load();
-
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) {
-        std::fprintf(stderr, "quendar: no graphical display (DISPLAY is not set)\n");
-        return 1;
-    }
     openProgramWindow(*settings);
 
     // The application compiles display lists and uploads textures: it needs the window.
     ChessApp* app = new ChessApp(settings);
     reportLeftOverCopies(*app);
     setCurrentWindow(app);
+    catchCloseSignals();
     runMainLoop();
 }
