@@ -360,8 +360,11 @@ void ChessApp::special(int key, int, int) {
 }
 
 void ChessApp::escape() {
-    // A held piece or a chosen move goes back first, as with the right mouse button.
-    letGoOfPiece();
+    // A held piece or a move chosen ahead goes back first.
+    if (state == InteractionState::Picking || state == InteractionState::MoveChosen) {
+        letGoOfPiece();
+        return;
+    }
     if (settings->fullScreen) menu->onCommand(menu->fullScreenItem);
     if (menu->expanded) menu->onCommand(menu);
 }
