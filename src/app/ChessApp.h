@@ -7,6 +7,7 @@
 #include "app/GlutWindow.h"
 #include "game/GameListener.h"
 #include "game/Player.h"
+#include "rules/Types.h"
 
 #include <GL/gl.h>
 #include <string>
@@ -32,6 +33,8 @@ enum class InteractionState { Normal, TitleScreen, Picking, MoveChosen };
 
 // A game command that must wait until the computer's search has unwound.
 // Quit is the key Q (the settings stay as they are); QuitFromMenu saves the settings first.
+// Close is the desktop closing the program (close button, window manager, logout): as
+// QuitFromMenu, but it always ends the program.
 // Analyse switches the analysis board on or off.
 enum class DeferredCommand {
     None,
@@ -43,6 +46,7 @@ enum class DeferredCommand {
     Forward,
     Quit,
     QuitFromMenu,
+    Close,
     Analyse
 };
 
@@ -77,6 +81,15 @@ class ChessApp : public GlutWindow, public GameListener {
     Board* searchStartPosition = nullptr;
     // A board command asked for during a search, run once the search has returned.
     DeferredCommand pendingCommand = DeferredCommand::None;
+    // A hint on the board: its piece shows as held and its target is marked, until the next
+    // click or move.
+    bool hintShown = false;
+    int hintSide = 0;
+    int hintIndex = 0;
+    MoveWord hintMove;
+    void showHintOnBoard(int side, int pieceIndex, MoveWord move);
+    void clearHint();
+
     // True while a file dialog runs: window events are handled, clicks and keys ignored.
     bool dialogOpen = false;
 
@@ -87,10 +100,6 @@ class ChessApp : public GlutWindow, public GameListener {
     // The player has been told that the settings could not be saved (reset by a save that
     // works, so that a new failure is told again).
     bool settingsFailureShown = false;
-    // Engines are polled from a timer while they have something under way; the timer's value
-    // (frame timers count up from 0).
-    static constexpr int EnginePollTimer = -1;
-    bool enginePollPending = false;
     // A message the search's progress must not replace until then (steady clock, ns): an
     // engine's failure, shown as the built-in computer takes over.
     long long messageHeldUntil = 0;
@@ -116,7 +125,12 @@ class ChessApp : public GlutWindow, public GameListener {
     void motion(int x, int y) override;
     void passiveMotion(int x, int y) override;
     void keyboard(unsigned char key, int x, int y) override;
+    void special(int key, int x, int y) override;
     void timer(int value) override;
+    // The engines' output and time limits, watched by the event loop.
+    void watch(WatchList& list) override;
+    void watchedReady() override;
+    void closeRequested() override;
     void afterEvent() override;
 
     // The board as the window shows it: the game's, or the search's start position.
@@ -157,21 +171,39 @@ class ChessApp : public GlutWindow, public GameListener {
     // The word a player row shows: "human", "computer" or the engine's name.
     std::string seatName(int side) const;
     void seatTakenOver(int side) override;
-    // Reads the engines (from the poll timer) and relabels the player rows when a name came.
+    // Reads the engines (when the loop saw their output or a time limit come, and after each
+    // event while they are in use) and relabels the player rows when a name came.
     void pollEngines();
 
     bool performMove(int side, int pieceIndex, int toFile, int toRank);
+    // Escape: leaves full screen and closes the open menu.
+    void escape();
+
     // Lets go of a confirmed move that can no longer be played.
     void dropChosenMove();
+    // Puts a held piece back on its square and lets go of a confirmed move: the window is
+    // back in its normal state (the way out of picking: Escape, a right click, a command
+    // that changes the board).
+    void letGoOfPiece();
+    // After a change of players or the end of the game: a held piece or a confirmed move of
+    // a side no human plays any more is let go of, and the picker takes pieces of a side a
+    // human plays (none when both are computers).
+    void playersChanged();
+    void checkHeldPiece();
+    bool isHuman(int side) const;
 
     // Runs a board command now, or, during a search, pauses the search and runs the command
     // as soon as the search has unwound.
     void runBoardCommand(DeferredCommand command);
+    // Runs the command that waited for a search, if any.
+    void runPendingCommand();
     void executeBoardCommand(DeferredCommand command);
     // Before New or Quit discards a game with unsaved moves, keeps it in "previous.qdr".
     // False when that failed: the player is told and the command is not carried out (given
     // again, it goes ahead). `kept` tells whether a game was written.
     bool keepGameBeforeDiscarding(bool& kept);
+    // After a game was kept, the next file chooser opens in the folder of the kept games.
+    void followKeptGames(int keptCountBefore);
     // Saves the settings after a change; tells the player when they could not be written.
     void saveSettings();
 
@@ -185,6 +217,10 @@ class ChessApp : public GlutWindow, public GameListener {
     void drawPickSquares();
 
   private:
+    // Offers a press to the menu tree, the play controls and the information panel (overlay
+    // coordinates); true when one of them took it.
+    bool offerToWidgets(int button, int x, int y);
+    bool hoverWidgets(int x, int y);
     // The camera, and the board and piece models with their textures from the pictures in gfx/.
     void makeScene();
 };

@@ -1,6 +1,22 @@
 // A thin object layer over GLUT: one window object receives every callback.
 #pragma once
 
+// What the event loop watches for the window besides its events: descriptors whose input the
+// window reads without waiting (the output of engine programs), and how long the loop may
+// sleep at most before the window looks again (-1: no limit).
+struct WatchList {
+    static constexpr int Capacity = 8;
+    int descriptors[Capacity];
+    int count = 0;
+    int maxWaitMillis = -1;
+    void add(int descriptor) {
+        if (descriptor >= 0 && count < Capacity) descriptors[count++] = descriptor;
+    }
+    void waitAtMost(int millis) {
+        if (millis >= 0 && (maxWaitMillis < 0 || millis < maxWaitMillis)) maxWaitMillis = millis;
+    }
+};
+
 class GlutWindow {
   public:
     virtual ~GlutWindow() = default;
@@ -15,6 +31,13 @@ class GlutWindow {
     virtual void special(int /*key*/, int /*x*/, int /*y*/) {}
     // A timer started with startTimer has run out.
     virtual void timer(int /*value*/) {}
+    // The desktop asks the program to end: the window's close button or the window manager's
+    // close key (the window is destroyed once this returns), or SIGTERM or SIGHUP at logout.
+    virtual void closeRequested() {}
+    // Fills in what the loop watches; asked on every turn of the loop.
+    virtual void watch(WatchList& /*list*/) {}
+    // A watched descriptor has input, or the longest wait asked for has passed.
+    virtual void watchedReady() {}
     // Called after every callback above: the place to decide what the loop does next.
     virtual void afterEvent() {}
 };
@@ -30,7 +53,14 @@ void initGlut(int argc, char** argv, unsigned int displayMode);
 // Opens the window and registers the forwarding functions.
 void createWindow(const char* title, int width, int height, int x, int y);
 void setCurrentWindow(GlutWindow* window);
+// The event loop: window events, timers, the watched descriptors, idle() while it is
+// enabled, and a sleep until the next event, timer, watched input or close request otherwise.
+// Does not return.
 [[noreturn]] void runMainLoop();
+// From now on SIGTERM and SIGHUP reach the window as closeRequested(), between two events.
+void catchCloseSignals();
+// True once the window manager has closed the window: nothing may be drawn any more.
+bool windowClosed();
 void enterFullScreen();
 void swapBuffers();
 void postRedisplay();
@@ -39,8 +69,8 @@ void postRedisplay();
 void setIdleEnabled(bool enabled);
 // Calls timer(value) of the current window after `milliseconds`.
 void startTimer(unsigned int milliseconds, int value);
-// Handles the window events that wait, runs due timers and draws a frame that was asked
-// for; returns at once when nothing waits.
+// Handles the window events that wait, runs due timers, draws a frame that was asked for and
+// passes on a close request that a signal made; returns at once when nothing waits.
 void processWindowEvents();
 // Buffer swaps since the program started.
 long long swapCount();

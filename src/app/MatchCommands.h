@@ -4,5 +4,19 @@
 
 class ChessApp;
 
+#include "rules/Types.h"
+
 void resignGame(ChessApp& app);
 void offerDraw(ChessApp& app);
+// Finds a move for the human to move and shows it on the board and the status line; plays
+// nothing. The analysis board's best line when it runs; else the engine program seated in the
+// game, whose answer comes later through presentHint; else the book, else a search at the
+// level for at most HintMillis.
+void showHint(ChessApp& app);
+// Shows a move for the side to move as the hint.
+void presentHint(ChessApp& app, MoveWord move);
+
+constexpr long long HintMillis = 3000;
+
+// A move as the hint names it: "炮二平五 (C2.5)", the traditional notation and the WXF one.
+void hintNotation(int side, MoveWord move, const PositionSnapshot& before, char* text, int size);

@@ -9,6 +9,7 @@
 #include "config/ConfigFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -72,7 +73,8 @@ bool ConfigFile::append(const char* key, const char* value) {
 }
 
 bool ConfigFile::read(const char* path) {
-    FILE* in = std::fopen(path, "r");
+    // Never waits on opening (a named pipe), and reads nothing but a plain file.
+    FILE* in = openRegularFileStream(path, "r");
     if (!in) return false;
     count = 0;
     char piece[PieceSize];
@@ -148,8 +150,15 @@ void ConfigFile::setValue(const char* key, const char* value) {
         }
 }
 
+void ConfigFile::forget(const char* key) {
+    int kept = 0;
+    for (int i = 0; i < count; ++i)
+        if (strcasecmp(entries[i].key, key) != 0) entries[kept++] = entries[i];
+    count = kept;
+}
+
 bool ConfigFile::rewrite(const char* path) {
-    FILE* in = std::fopen(path, "r");
+    FILE* in = openRegularFileStream(path, "r");
     if (!in) return false;
     const bool ok = replaceFile(path, [&](std::string& out) {
         enum { Key, Verbatim, Dropping } state = Key;

@@ -38,6 +38,8 @@ class ConfigFile {
     bool rewrite(const char* path);
 
     bool keepsSpaces(const char* key) const;
+    // Takes every entry with this key out of the table (a rewrite then keeps their lines).
+    void forget(const char* key);
     // Adds an entry at the end of the table; false when it does not fit.
     bool append(const char* key, const char* value);
     // Writes a new file, one `key = value` line per entry, replacing it like rewrite does.

@@ -38,13 +38,19 @@ class Analysis {
     void start(EngineClient* engine);
     void stop();
     bool on() const { return client != nullptr; }
+    // The engine that analyses (null while off).
+    const EngineClient* engine() const { return client; }
     // While suspended (a file dialog runs) the engine does not think.
     void suspend(bool suspended);
     // Reads the engine; starts again when the position has changed. True when the lines
     // changed and the window should show them.
     bool poll();
+    // The position on the board is not the one analysed: poll() should run soon.
+    bool behind() const { return client && !suspended && !samePosition(); }
     // Ends the built-in engine's process (the program ends).
     void quit();
+    // The project's own engine, once it has been needed (null before).
+    EngineClient* builtInEngine() { return builtInClient.get(); }
 
     const std::string& engineName() const;
     // Why the chosen engine was stopped, for the status line; empty while it works. Taken

@@ -1,5 +1,6 @@
 #include "game/EngineClient.h"
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -10,6 +11,12 @@ std::string seconds(long long millis) {
 }
 
 } // namespace
+
+long long engineClockMillis() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 EngineClient::EngineClient(const std::string& commandLine, EngineDialect dialect,
                            bool dialectGiven_)
@@ -33,6 +40,11 @@ EngineClient::~EngineClient() {
 bool EngineClient::busy() const {
     return current == State::Starting || current == State::Preparing ||
            current == State::Thinking || current == State::Stopping;
+}
+
+long long EngineClient::millisUntilDeadline(long long nowMillis) const {
+    if (current == State::Off || current == State::Failed || deadline == 0) return -1;
+    return deadline > nowMillis ? deadline - nowMillis : 0;
 }
 
 void EngineClient::send(const std::string& text) {
@@ -276,11 +288,31 @@ void EngineClient::fail(const std::string& reason) {
 }
 
 void EngineClient::quit() {
+    sendQuit();
+    awaitQuit(engineClockMillis() + QuitLimitMillis);
+}
+
+void EngineClient::sendQuit() {
+    if (!process.started() || current == State::Failed) return;
+    process.writeLine("quit");
+    quitSent = true;
+}
+
+void EngineClient::awaitQuit(long long deadlineMillis) {
     if (!process.started()) return;
-    if (current != State::Failed) {
-        process.writeLine("quit");
-        if (!process.waitForEnd(QuitLimitMillis)) process.kill();
+    if (quitSent) {
+        const long long left = deadlineMillis - engineClockMillis();
+        process.waitForEnd(int(left > 0 ? left : 0));
     }
     process.kill();
+    quitSent = false;
     current = State::Off;
+}
+
+void quitEngines(EngineClient* const* clients, int count) {
+    for (int i = 0; i < count; ++i)
+        if (clients[i]) clients[i]->sendQuit();
+    const long long deadline = engineClockMillis() + EngineClient::QuitLimitMillis;
+    for (int i = 0; i < count; ++i)
+        if (clients[i]) clients[i]->awaitQuit(deadline);
 }

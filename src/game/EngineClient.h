@@ -11,6 +11,9 @@
 
 #include <string>
 
+// Milliseconds of the steady clock, the engines' time base.
+long long engineClockMillis();
+
 class EngineClient {
   public:
     // How long the engine may take to answer the handshake and isready, and past its time to
@@ -50,6 +53,10 @@ class EngineClient {
     // Why the engine was stopped, e.g. "did not answer isready within 10 s" (empty until then).
     const std::string& failure() const { return failureText; }
     bool busy() const;
+    // What a caller that sleeps between polls waits on: the engine's output (-1: none), and
+    // the milliseconds until poll() must look at the time again (-1: no limit runs).
+    int outputDescriptor() const { return process.outputDescriptor(); }
+    long long millisUntilDeadline(long long nowMillis) const;
     bool failed() const { return current == State::Failed; }
 
     // Starts the program and its handshake once (later calls do nothing); false once failed.
@@ -69,6 +76,10 @@ class EngineClient {
     void poll(long long nowMillis);
     // Sends quit and ends the process if it has not ended within QuitLimitMillis.
     void quit();
+    // quit() in two halves, so that several engines get their second side by side: the
+    // word quit, then the wait (until `deadlineMillis` of engineClockMillis) and the end.
+    void sendQuit();
+    void awaitQuit(long long deadlineMillis);
     // Stops the engine for good with this reason (a move the rules refuse, say).
     void fail(const std::string& reason);
 
@@ -88,6 +99,7 @@ class EngineClient {
     long long answerLimitMillis = DefaultAnswerLimitMillis;
 
   private:
+    bool quitSent = false;
     void send(const std::string& line);
     void ask(Job job, long long nowMillis);
     void launch(long long nowMillis);
@@ -118,3 +130,7 @@ class EngineClient {
     std::string line;
     Board scratch;
 };
+
+// Tells every engine to quit, then gives them one QuitLimitMillis together to end; those
+// still running then are killed. Null entries are skipped.
+void quitEngines(EngineClient* const* clients, int count);

@@ -4,14 +4,6 @@
 #include "game/Game.h"
 #include "rules/Legality.h"
 
-#include <chrono>
-
-long long engineClockMillis() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 EnginePlayer::EnginePlayer(Game* game_, const std::string& commandLine, EngineDialect dialect,
                            bool dialectGiven)
     : Player(PlayerKind::Engine, game_), client(commandLine, dialect, dialectGiven) {}
@@ -24,7 +16,7 @@ std::string EnginePlayer::failureMessage() const {
     return "Engine '" + client.name() + "' " + client.failure();
 }
 
-void EnginePlayer::ask() {
+void EnginePlayer::requestMoveFor(int millis) {
     Game& g = *game;
     // The engine is held to the rules a human is held to: the basic repetition rule. Moves
     // that rule refuses although an engine would think them possible are left out of its
@@ -41,23 +33,81 @@ void EnginePlayer::ask() {
         if (!found) banned[bannedCount++] = unrestricted[i];
     }
     const bool restrict = bannedCount > 0;
-    client.requestMove(g, moveMillis, restrict ? allowed : nullptr, restrict ? count : 0,
+    client.requestMove(g, millis, restrict ? allowed : nullptr, restrict ? count : 0,
                        restrict ? banned : nullptr, bannedCount, engineClockMillis());
+}
+
+void EnginePlayer::ask() {
+    Game& g = *game;
+    hintAsked = hintReady = false; // the engine's own move comes first
+    requestMoveFor(moveMillis);
     asked = true;
     askedSide = g.sideToMove;
     askedHistory = g.historyCount;
     askedPly = g.plyCount;
 }
 
-void EnginePlayer::update() {
+bool EnginePlayer::positionUnchanged(int side, int history, int ply) const {
+    const Game& g = *game;
+    return !g.gameOver && g.sideToMove == side && g.historyCount == history && g.plyCount == ply;
+}
+
+bool EnginePlayer::askHint(int millis) {
     Game& g = *game;
-    if (asked &&
-        (g.paused || g.gameOver || g.sideToMove != askedSide || g.historyCount != askedHistory ||
-         g.plyCount != askedPly || g.players[askedSide] != this)) {
+    hintReady = false;
+    if (client.failed() || asked) return false;
+    requestMoveFor(millis);
+    if (client.failed()) {
+        handOverSeats();
+        return false;
+    }
+    hintAsked = true;
+    hintSide = g.sideToMove;
+    hintHistory = g.historyCount;
+    hintPly = g.plyCount;
+    return true;
+}
+
+bool EnginePlayer::takeHint(MoveWord& move) {
+    if (!hintReady) return false;
+    hintReady = false;
+    if (!positionUnchanged(hintSide, hintHistory, hintPly)) return false;
+    move = hintMove;
+    return true;
+}
+
+bool EnginePlayer::questionGone() const {
+    const Game& g = *game;
+    if (hintAsked && !positionUnchanged(hintSide, hintHistory, hintPly)) return true;
+    return asked &&
+           (g.paused || g.gameOver || g.sideToMove != askedSide || g.historyCount != askedHistory ||
+            g.plyCount != askedPly || g.players[askedSide] != this);
+}
+
+void EnginePlayer::update() {
+    if (questionGone()) {
         client.cancel(engineClockMillis());
-        asked = false;
+        asked = hintAsked = false;
     }
     client.poll(engineClockMillis());
+    const bool forHint = hintAsked;
+    if (hintAsked && client.answerReady) {
+        client.answerReady = false;
+        hintAsked = false;
+        const MoveWord move = client.answerMove;
+        if (client.answerKind == BestMoveKind::Move && isLegalMove(*game, move)) {
+            hintReady = true;
+            hintMove = move;
+        } else if (client.answerKind == BestMoveKind::Move) {
+            client.fail("sent an illegal move: " + client.answerText);
+        } else if (client.answerKind == BestMoveKind::NoMove) {
+            client.fail("sent no move although it has legal moves");
+        } else {
+            client.fail("sent a move that cannot be read: " + client.answerText);
+        }
+    }
+    // An engine that fails while asked for a hint gives up its seats at once.
+    if (forHint && client.failed()) handOverSeats();
 }
 
 bool EnginePlayer::play() {
@@ -103,7 +153,7 @@ bool EnginePlayer::play() {
 
 void EnginePlayer::handOverSeats() {
     Game& g = *game;
-    asked = false;
+    asked = hintAsked = false;
     const std::string text = failureMessage() + "; the built-in computer plays on";
     for (int side = 0; side < 2; ++side) {
         if (g.players[side] != this) continue;

@@ -27,19 +27,35 @@ class EnginePlayer : public Player {
     // Drops a question whose position or turn has gone (Pause, Back, New, a player switch):
     // the engine is told to stop and its answer is thrown away. Reads the engine's output.
     void update();
+    // A question is out whose position or turn has gone: update() should run soon.
+    bool questionGone() const;
     // "Engine 'X' <why>" for the status line.
     std::string failureMessage() const;
 
+    // Asks the engine for a move for the side to move in the board's position (a human's
+    // hint), searched for `millis`; false when the engine has failed. The question is dropped
+    // when the position changes or the engine's own turn comes.
+    bool askHint(int millis);
+    bool hintPending() const { return hintAsked; }
+    // The hint's move once it has come and the rules accept it in the position it was asked
+    // for, which is still on the board; taken once. An unacceptable answer stops the engine
+    // like one on its own turn.
+    bool takeHint(MoveWord& move);
+
   private:
     void ask();
+    // Puts the side to move's legal moves (and those the repetition rule alone refuses) to
+    // the engine with a search of `millis`.
+    void requestMoveFor(int millis);
+    bool positionUnchanged(int side, int history, int ply) const;
     // The built-in computer takes every seat this engine held; the player is told why.
     void handOverSeats();
 
     bool asked = false;
     int askedSide = 0, askedHistory = 0, askedPly = 0;
+    bool hintAsked = false, hintReady = false;
+    int hintSide = 0, hintHistory = 0, hintPly = 0;
+    MoveWord hintMove;
     MoveWord allowed[MaxLegalMoves];
     MoveWord banned[MaxLegalMoves];
 };
-
-// Milliseconds of the steady clock, the engines' time base.
-long long engineClockMillis();

@@ -42,6 +42,12 @@ bool Game::enginesBusy() const {
     return false;
 }
 
+bool Game::enginesBehind() const {
+    for (const EnginePlayer* engine : enginePlayers)
+        if (engine && engine->questionGone()) return true;
+    return false;
+}
+
 void Game::pollEngines() {
     for (EnginePlayer* engine : enginePlayers)
         if (engine) engine->update();
@@ -53,8 +59,10 @@ void Game::enginesNewGame() {
 }
 
 void Game::quitEngines() {
-    for (EnginePlayer* engine : enginePlayers)
-        if (engine) engine->client.quit();
+    EngineClient* clients[EngineCount] = {};
+    for (int e = 0; e < EngineCount; ++e)
+        if (enginePlayers[e]) clients[e] = &enginePlayers[e]->client;
+    ::quitEngines(clients, EngineCount);
 }
 
 void Game::updatePaused() {

@@ -49,6 +49,9 @@ class ChildProcess {
     bool nextLine(std::string& line);
     // The program closed its output (it ended or will soon) and every line has been taken.
     bool outputClosed() const { return closedOutput && bufferedLength == 0; }
+    // The descriptor the program's output arrives on, for waiting on it with poll(); -1 once
+    // it is closed.
+    int outputDescriptor() const { return fromChild; }
 
     // Whether the program has ended; reaps it once it has. `status` gets its exit status, or
     // -1 when a signal ended it.

@@ -47,6 +47,7 @@ enum MenuId {
     LinearMappingId = 24,
     TextureBorderId = 25,
     HelpId = 26,
+    HintId = 43,
     ResignId = 44,
     OfferDrawId = 45,
     AnalyseId = 50
@@ -146,6 +147,7 @@ MenuTree::MenuTree(ChessApp* app_, int x_, int y_)
     bluePlayerItem = make(gameItem, "", BluePlayerId);
     levelItem = make(gameItem, "", LevelId);
     bookMoveItem = make(gameItem, "", BookMoveId);
+    hintItem = make(gameItem, "Hint", HintId);
     resignItem = make(gameItem, "Resign", ResignId);
     offerDrawItem = make(gameItem, "Offer draw", OfferDrawId);
     analyseItem = make(gameItem, "", AnalyseId);
@@ -170,16 +172,16 @@ MenuTree::~MenuTree() {
                          saveAsItem,         quitItem,
                          gameItem,           redPlayerItem,
                          bluePlayerItem,     levelItem,
-                         bookMoveItem,       resignItem,
-                         offerDrawItem,      cameraItem,
-                         cameraViewItems[0], cameraViewItems[1],
-                         cameraViewItems[2], cameraViewItems[3],
-                         displayItem,        fullScreenItem,
-                         boardTextureItem,   mirrorEffectItem,
-                         slidePieceItem,     gameInfoItem,
-                         advancedItem,       linearMappingItem,
-                         textureBorderItem,  helpItem,
-                         analyseItem};
+                         bookMoveItem,       hintItem,
+                         resignItem,         offerDrawItem,
+                         cameraItem,         cameraViewItems[0],
+                         cameraViewItems[1], cameraViewItems[2],
+                         cameraViewItems[3], displayItem,
+                         fullScreenItem,     boardTextureItem,
+                         mirrorEffectItem,   slidePieceItem,
+                         gameInfoItem,       advancedItem,
+                         linearMappingItem,  textureBorderItem,
+                         helpItem,           analyseItem};
     for (MenuItem* item : items) delete item;
 }
 
@@ -222,6 +224,7 @@ void MenuTree::runCommand(int itemId) {
         }
         const int side = itemId == RedPlayerId ? Red : Blue;
         app->setSeat(side, app->nextSeat(app->seatSetting(side)));
+        app->playersChanged();
         // A running search sees the flag and gives up.
         app->game->paused = true;
         app->showMessage("Press Play button to continue");
@@ -240,6 +243,9 @@ void MenuTree::runCommand(int itemId) {
         app->camera->setView(settings->cameraType);
         settingsChanged();
         break;
+    case HintId:
+        showHint(*app);
+        break;
     case ResignId:
         resignGame(*app);
         break;
@@ -247,6 +253,8 @@ void MenuTree::runCommand(int itemId) {
         offerDraw(*app);
         break;
     case HelpId: {
+        // The viewer may take seconds to appear: the player is told at once.
+        app->showMessage("Opening the user guide...");
         char guide[DataPathSize];
         if (!openDocument(dataFile("UserGuide.txt", guide, sizeof guide), "Quendar user guide"))
             app->showMessage("Cannot show 'UserGuide.txt': install xdg-utils or zenity");
@@ -309,8 +317,11 @@ void MenuTree::chooseFileAndAct(bool save) {
         reportDialogProblem(result);
     else if (save)
         app->game->saveGame(path);
-    else
+    else {
+        const int kept = app->game->keptCount;
         app->game->loadGame(path);
+        app->followKeptGames(kept);
+    }
 }
 
 void MenuTree::reportDialogProblem(DialogResult result) {

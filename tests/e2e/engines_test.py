@@ -3,13 +3,15 @@ every move legal, and stand-in engines that fail in every way a real one can are
 their message while the built-in computer plays on and the window keeps drawing."""
 
 import os
+import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from quendar_e2e import (PLAY_BUTTON, Menu, QuendarTestCase, changed_squares,  # noqa: E402
-                         main, wait_for)
+                         main, start_window_manager, wait_for)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 STAND_IN = "/usr/bin/python3 %s" % os.path.join(HERE, "..", "engine", "standin_engine.py")
@@ -48,6 +50,22 @@ def children(pid):
             return [int(p) for p in f.read().split()]
     except OSError:
         return []
+
+
+def cpu_seconds(pid):
+    """The processor time a process has used so far (user and system)."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def alive(pid):
+    """Whether the process runs (a zombie counts as ended)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
 
 
 def messages(game):
@@ -233,6 +251,71 @@ class EnginesTest(QuendarTestCase):
         self.assertTrue(move[1] in "0123", "not a Red move: %s" % move)
         report = ask_engine_tool(self.binary, [saved_word(move)], "d")
         self.assertNotIn("info string", report, "the line's first move is not legal: " + move)
+
+    def test_a_hint_comes_from_the_engine_played_against(self):
+        """H on the human's turn asks Fairy-Stockfish, seated as Blue; the hint names a move
+        and plays nothing."""
+        self.assertTrue(os.access(FAIRY_STOCKFISH, os.X_OK), "fairy-stockfish is not installed")
+        game = self.start("RedPlayer = 0\nBluePlayer = 2\nGameInfo = no\n"
+                          "Engine1 = %s\n" % FAIRY_STOCKFISH, env=LOGS)
+        game.start_game()
+        before = game.settle()
+        game.key("h")
+        game.wait_for_message(lambda m: m.startswith("Asking 'Fairy-Stockfish"), "the question")
+        hint = game.wait_for_message(lambda m: m.startswith("Hint: "), "the hint", timeout=30)
+        self.assertRegex(hint, r"^Hint: \S+ \([KAEHRCP]\d[-+.]\d\)$")
+        # The hinted piece and its target are marked; nothing else changes.
+        self.assertLessEqual(len(changed_squares(before, game.settle())), 2)
+        game.key("q")
+        self.assertEqual(game.wait_exit(timeout=10), 0)
+        self.assertFalse(os.path.exists(os.path.join(game.workdir, "previous.qdr")))
+
+    def test_closing_ends_the_engines_and_an_idle_window_stays_light(self):
+        """An engine that has played sleeps with the window: paused, with nothing to draw,
+        the game uses next to no processor time. Closing the window or SIGTERM tells the engine
+        to quit, and one that does not is ended after a second."""
+        start_window_manager(self)
+        routes = [("close button", lambda game: subprocess.run(
+                       ["wmctrl", "-i", "-c", hex(int(game.window))], check=True)),
+                  ("SIGTERM", lambda game: game.proc.send_signal(signal.SIGTERM))]
+        for name, close in routes:
+            with self.subTest(route=name):
+                log = tempfile.NamedTemporaryFile(prefix="quendar-standin-", delete=False)
+                log.close()
+                self.addCleanup(os.unlink, log.name)
+                game = self.start("RedPlayer = 0\nBluePlayer = 2\nGameInfo = no\n"
+                                  "Engine1 = %s stubborn\n" % STAND_IN,
+                                  env=dict(LOGS, STANDIN_LOG=log.name))
+                game.start_game()
+                before = game.settle()
+                game.move((7, 7), (4, 7))
+                wait_for(lambda: changed_squares(before, game.settle()) - {(7, 7), (4, 7)},
+                         "the engine's move", timeout=30)
+                engines = children(game.proc.pid)
+                self.assertEqual(len(engines), 1, "one engine process")
+                # Paused on the human's turn: nothing moves, the engine waits; so does the
+                # window.
+                game.click(*PLAY_BUTTON)
+                game.move_mouse(100, 300)  # off the buttons, which light up under it
+                game.settle()
+                used, start = cpu_seconds(game.proc.pid), time.monotonic()
+                wait_for(lambda: time.monotonic() - start >= 3, "three idle seconds")
+                share = (cpu_seconds(game.proc.pid) - used) / (time.monotonic() - start)
+                print("%s: idle window with an engine: %.1f%% of a processor" % (
+                    name, 100 * share), file=sys.stderr)
+                self.assertLess(share, 0.05, "the idle window keeps the processor busy")
+                closing = time.monotonic()
+                close(game)
+                self.assertEqual(game.wait_exit(timeout=20), 0, name + " did not end the game")
+                took = time.monotonic() - closing
+                print("%s: the game ended %.1f s after the request" % (name, took),
+                      file=sys.stderr)
+                with open(log.name) as f:
+                    self.assertIn("quit", f.read().split("\n"), "the engine was not told to quit")
+                wait_for(lambda: not alive(engines[0]), "the stubborn engine to be ended",
+                         timeout=5)
+                self.assertEqual(game.read("previous.qdr").split()[0], "H7E7")
+                game.close()
 
 
 if __name__ == "__main__":

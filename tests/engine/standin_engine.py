@@ -10,6 +10,9 @@ illegal    answers every go with the illegal move h2h9
 garbage    answers every go with bytes that are no move (and garbage lines before)
 flood      answers the handshake and isready, then floods its output and never moves
 slow       a UCCI engine (ucci/ucciok) that plays a7a6, i7i6, ... after half a second
+stubborn   plays a7a6, i7i6, ... at once, and never ends when told to quit
+
+With STANDIN_LOG set, every line it reads is appended to that file.
 """
 import os
 import signal
@@ -29,8 +32,12 @@ moves = ["a7a6", "i7i6", "c7c6", "g7g6"]
 if mode == "slow":  # UCCI numbers the ranks from 0
     moves = ["a6a5", "i6i5", "c6c5", "g6g5"]
 gos = 0
+log = os.environ.get("STANDIN_LOG")
 for raw in sys.stdin.buffer:
     line = raw.decode(errors="replace").strip()
+    if log:
+        with open(log, "a") as f:
+            f.write(line + "\n")
     word = line.split(" ")[0] if line else ""
     if mode == "silent":
         continue
@@ -42,7 +49,7 @@ for raw in sys.stdin.buffer:
             break
     elif word == "isready":
         say("readyok")
-    elif word == "quit":
+    elif word == "quit" and mode != "stubborn":
         break
     elif word == "go":
         gos += 1
@@ -62,5 +69,5 @@ for raw in sys.stdin.buffer:
             say("info depth 1 score cp 0 pv " + moves[(gos - 1) % len(moves)])
             say("bestmove " + moves[(gos - 1) % len(moves)])
 # The modes that stop answering keep their input open as a hung engine would.
-while mode in ("silent", "handshake"):
+while mode in ("silent", "handshake", "stubborn"):
     time.sleep(60)

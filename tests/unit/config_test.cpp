@@ -326,8 +326,8 @@ TEST(SettingsTest, EngineCommandLinesKeepTheirWords) {
     s.maxDepth = 6;
     ASSERT_TRUE(s.save());
     EXPECT_EQ(readFile(path), "RedPlayer = 3\nBluePlayer = 2\n"
-                              "Engine1 = /usr/games/fairy-stockfish  \"my file\"\t-x\n"
-                              "engine2= quendar-engine\nEngine1Protocol = UCI\n"
+                              "Engine1 =   /usr/games/fairy-stockfish  \"my file\"\t-x  ; comment\n"
+                              "engine2=quendar-engine\nEngine1Protocol = UCI\n"
                               "Engine2Protocol = xboard\nEngine2\nMaxDepth = 6\n");
 
     writeFile(path, "RedPlayer = 4\n");

@@ -261,3 +261,61 @@ TEST(EnginePlayer, AnEngineThatCannotStartIsReported) {
         << (g.listener.messages.empty() ? "" : g.listener.messages.back());
     EXPECT_GE(g.game.historyCount, 3);
 }
+
+// A hint for the human comes from the engine seated against them, without playing anything;
+// a move before the answer drops it; a wrong answer stops the engine like one on its turn.
+TEST(EnginePlayer, HintsComeFromTheSeatedEngine) {
+    auto waitForHint = [](EngineGame& g, MoveWord& move, double seconds) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            g.game.pollEngines();
+            if (g.engine->takeHint(move)) return true;
+            if (!g.engine->hintPending()) return false;
+            usleep(2000);
+        }
+        return false;
+    };
+    if (installed("/usr/games/fairy-stockfish")) {
+        EngineGame g("/usr/games/fairy-stockfish", EngineDialect::Uci, true, 200, 10000);
+        g.game.players[Red] = g.game.humanPlayer;
+        ASSERT_TRUE(g.engine->askHint(300));
+        MoveWord move;
+        ASSERT_TRUE(waitForHint(g, move, 15)) << g.engine->failureMessage();
+        EXPECT_TRUE(isLegalMove(g.game, move)) << engineMoveText(move);
+        EXPECT_EQ(g.game.historyCount, 0) << "a hint plays nothing";
+        EXPECT_FALSE(g.engine->takeHint(move)) << "a hint is taken once";
+        EXPECT_EQ(g.game.players[Blue], g.engine);
+    } else {
+        ADD_FAILURE() << "/usr/games/fairy-stockfish is not installed";
+    }
+    {
+        // The slow stand-in answers after half a second: Red moves first.
+        EngineGame g(StandIn + "slow", EngineDialect::Ucci, true, 200, 2000);
+        g.game.players[Red] = g.game.humanPlayer;
+        g.listener.script = {mv("h2e2")};
+        ASSERT_TRUE(g.engine->askHint(200));
+        EXPECT_TRUE(g.engine->hintPending());
+        g.game.takeTurn(); // Red's move
+        ASSERT_EQ(g.game.historyCount, 1);
+        EXPECT_TRUE(g.engine->questionGone());
+        g.playUntil(2, 10); // the engine's own move, not the hint's
+        MoveWord move;
+        EXPECT_FALSE(g.engine->takeHint(move));
+        EXPECT_FALSE(g.engine->hintPending());
+        EXPECT_EQ(g.game.historyCount, 2);
+        EXPECT_FALSE(g.engine->client.failed()) << g.engine->failureMessage();
+    }
+    {
+        EngineGame g(StandIn + "illegal", EngineDialect::Uci, false, 200, 2000);
+        g.game.players[Red] = g.game.humanPlayer;
+        ASSERT_TRUE(g.engine->askHint(200));
+        MoveWord move;
+        EXPECT_FALSE(waitForHint(g, move, 10));
+        EXPECT_TRUE(g.engine->client.failed());
+        EXPECT_TRUE(g.said("Engine 'Stand-in illegal' sent an illegal move: h2h9; the built-in "
+                           "computer plays on"));
+        EXPECT_EQ(g.game.players[Blue], g.game.computerPlayer);
+        EXPECT_EQ(g.game.historyCount, 0);
+    }
+}
