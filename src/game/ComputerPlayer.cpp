@@ -20,7 +20,8 @@ inline int historyIndex(MoveWord m) {
 
 ComputerPlayer::ComputerPlayer(Game* game_)
     : Player(PlayerKind::Computer, game_), maxIteration(0), iteration(0), nodes(0), ply(0),
-      selDepth(0), bannedMoves(), bannedCount(0), moveStack(), firstMove(), lastMove(), pv(),
+      selDepth(0), bannedMoves(), bannedCount(0), stopSearch(false),
+      fixedIterations(0), moveStack(), firstMove(), lastMove(), pv(),
       pvLength(), followPv(false), historyScores(), evaluation(*game_), keptRedoMoves() {}
 
 bool ComputerPlayer::play() {
@@ -69,7 +70,8 @@ bool ComputerPlayer::iterate(int& score) {
     ply = 0;
     selDepth = 0;
     firstMove[0] = 0;
-    maxIteration = g.listener->maxDepth() + evaluation.extraSearchDepth();
+    maxIteration = fixedIterations > 0 ? fixedIterations
+                                       : g.listener->maxDepth() + evaluation.extraSearchDepth();
     std::memset(historyScores, 0, sizeof historyScores);
     // The line of the previous move's search says nothing about this position: start clean,
     // so that a position and a level always give the same search.
@@ -80,7 +82,7 @@ bool ComputerPlayer::iterate(int& score) {
     for (iteration = 1; iteration <= maxIteration; ++iteration) {
         followPv = true;
         score = search(-Infinity, Infinity, iteration);
-        if (g.paused) return false;
+        if (interrupted()) return false;
         reportProgress(NoScore);
         iterationDone(score);
     }
@@ -104,6 +106,10 @@ bool ComputerPlayer::isBanned(MoveWord move) const {
     return false;
 }
 
+bool ComputerPlayer::interrupted() const {
+    return game->paused || stopSearch;
+}
+
 bool ComputerPlayer::atLimit() const {
     return ply >= MaxPly - 1 || firstMove[ply] + MaxMovesPerPly > MoveStackSize ||
            game->historyCount >= RecordSize;
@@ -114,7 +120,7 @@ int ComputerPlayer::search(int alpha, int beta, int depth) {
 
     Game& g = *game;
     g.listener->pumpMessage();
-    if (g.paused) return 0;
+    if (interrupted()) return 0;
 
     if (++nodes % 1000 == 0) reportProgress(NoScore);
     pvLength[ply] = ply;
@@ -174,7 +180,7 @@ int ComputerPlayer::quiesce(int alpha, int beta) {
     // Capture sequences can run long between two nodes of the main search: the pump is asked
     // here too, now and then, and once paused every node returns at once.
     if ((nodes & 255) == 0) g.listener->pumpMessage();
-    if (g.paused) return 0;
+    if (interrupted()) return 0;
     pvLength[ply] = ply;
     if (ply > selDepth) selDepth = ply;
     if (atLimit()) return evaluation.evaluate();

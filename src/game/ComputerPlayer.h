@@ -30,6 +30,11 @@ class ComputerPlayer : public Player {
     static constexpr int MaxBannedMoves = 16 * 20;
     MoveWord bannedMoves[MaxBannedMoves];
     int bannedCount;
+    // Set by whoever runs the search without a window (the engine tool): ends it as the game's
+    // pause does; it clears it before each search.
+    bool stopSearch;
+    // When above 0, exactly this many iterations run, whatever the level and the material.
+    int fixedIterations;
     ScoredMove moveStack[MoveStackSize];
     int firstMove[MaxPly];
     int lastMove[MaxPly];
@@ -53,6 +58,8 @@ class ComputerPlayer : public Player {
     void sortPv();
     void reportProgress(int score);
     bool isBanned(MoveWord move) const;
+    // The search was told to end: the game paused, or stopSearch set.
+    bool interrupted() const;
 
   protected:
     // Called after every completed iteration with its score; the engine tool prints it.

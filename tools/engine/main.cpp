@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
         std::_Exit(1);
     }
     std::string line;
-    while (input.next(line))
+    while (engine.nextCommand(line))
         if (!engine.handle(line)) break;
     std::fflush(stdout);
     // The reader thread may still wait for input that never comes: end without waiting.
