@@ -41,7 +41,8 @@ int cheapestAttacker(const uint8_t* occ, int target, int side) {
     auto at = [occ](int f, int r) { return onBoard(f, r) ? int(occ[squareIndex(f, r)]) : -1; };
     // Soldier: from behind the target as it moves, or beside it once across the river.
     const int forward = side == Red ? -1 : 1;
-    if (at(tf, tr - forward) == code(PieceType::Soldier, side)) return squareIndex(tf, tr - forward);
+    if (at(tf, tr - forward) == code(PieceType::Soldier, side))
+        return squareIndex(tf, tr - forward);
     if (relativeRank(side, tr) < 5)
         for (int df = -1; df <= 1; df += 2)
             if (at(tf + df, tr) == code(PieceType::Soldier, side)) return squareIndex(tf + df, tr);
@@ -73,8 +74,7 @@ int cheapestAttacker(const uint8_t* occ, int target, int side) {
             const int c = occ[squareIndex(f, r)];
             if (!c) continue;
             if (seen == 0) {
-                if (c == code(PieceType::Chariot, side) && chariot < 0)
-                    chariot = squareIndex(f, r);
+                if (c == code(PieceType::Chariot, side) && chariot < 0) chariot = squareIndex(f, r);
                 seen = 1;
             } else {
                 if (c == code(PieceType::Cannon, side)) return squareIndex(f, r);
@@ -104,9 +104,19 @@ void imageOf(const PositionSnapshot& snapshot, uint8_t* occ) {
 // Whether the king of `side` is attacked on the image.
 bool attackedKing(const uint8_t* occ, int side) {
     for (int sq = 0; sq < SquareCount; ++sq)
-        if (occ[sq] == code(PieceType::King, side))
-            return cheapestAttacker(occ, sq, side ^ 1) >= 0;
+        if (occ[sq] == code(PieceType::King, side)) return cheapestAttacker(occ, sq, side ^ 1) >= 0;
     return false;
+}
+
+// A stable sort that needs no memory of its own (std::stable_sort asks for a buffer).
+template <class T, class Before> void insertionSort(T* first, T* last, Before before) {
+    for (T* i = first + 1; i < last; ++i) {
+        if (!before(*i, *(i - 1))) continue;
+        T moving = *i;
+        T* j = i;
+        for (; j > first && before(moving, *(j - 1)); --j) *j = *(j - 1);
+        *j = moving;
+    }
 }
 
 int scoreToTable(int score, int ply) {
@@ -163,7 +173,8 @@ int MasterSearch::staticExchange(MoveWord move) const {
         occ[sq] = 0;
         side ^= 1;
     }
-    while (--depth > 0) gain[depth - 1] = -std::max(-gain[depth - 1], gain[depth]);
+    // Each side may stop capturing when going on would lose: back from the last capture.
+    for (; depth > 0; --depth) gain[depth - 1] = -std::max(-gain[depth - 1], gain[depth]);
     return gain[0];
 }
 
@@ -179,9 +190,8 @@ void MasterSearch::prepareHistory() {
         imageOf(board.snapshots[k], occ);
         keys[k] = board.snapshotHashes[k] ^ (side == Blue ? BlueToMoveKey : 0);
         inCheck[k] = attackedKing(occ, side);
-        resetAt[k] = k == firstKnown || board.history[k - 1].capture.capturedAPiece()
-                         ? k
-                         : resetAt[k - 1];
+        resetAt[k] =
+            k == firstKnown || board.history[k - 1].capture.capturedAPiece() ? k : resetAt[k - 1];
     }
     keys[n] = positionKey();
     inCheck[n] = board.isInCheck(board.sideToMove);
@@ -243,8 +253,8 @@ int MasterSearch::generate(int ply, bool capturesOnly) {
 void MasterSearch::scoreMoves(int ply, int count, MoveWord ttMove, bool quiescence) {
     const int side = historyIndexSide(board.sideToMove);
     const MoveWord previous = ply > 0 ? stack[ply - 1].move : MoveWord();
-    const MoveWord counter = previous.word ? counterMoves[previous.fromSquare()][previous.toSquare()]
-                                           : MoveWord();
+    const MoveWord counter =
+        previous.word ? counterMoves[previous.fromSquare()][previous.toSquare()] : MoveWord();
     for (int i = 0; i < count; ++i) {
         ScoredMove& m = moves[ply][i];
         const Piece* mover = board.grid[m.move.fromSquare()];
@@ -253,7 +263,8 @@ void MasterSearch::scoreMoves(int ply, int count, MoveWord ttMove, bool quiescen
             m.score = 1 << 30;
         } else if (victim) {
             const int gain = ExchangeValue[victim->type] * 16 - ExchangeValue[mover->type] / 16;
-            const bool good = quiescence || ExchangeValue[victim->type] >= ExchangeValue[mover->type] ||
+            const bool good = quiescence ||
+                              ExchangeValue[victim->type] >= ExchangeValue[mover->type] ||
                               staticExchange(m.move) >= 0;
             m.score = (good ? 1 << 28 : -(1 << 24)) + gain;
         } else if (m.move == stack[ply].killers[0]) {
@@ -396,10 +407,9 @@ MasterResult MasterSearch::think(const SearchLimits& limits_, SearchObserver* ob
         for (int i = 0; i < rootCount; ++i) moves[0][i].move = rootMoves[i].move;
         scoreMoves(0, rootCount, ttMove, false);
         for (int i = 0; i < rootCount; ++i) rootMoves[i].previousScore = moves[0][i].score;
-        std::stable_sort(rootMoves, rootMoves + rootCount,
-                         [](const RootMove& a, const RootMove& b) {
-                             return a.previousScore > b.previousScore;
-                         });
+        insertionSort(rootMoves, rootMoves + rootCount, [](const RootMove& a, const RootMove& b) {
+            return a.previousScore > b.previousScore;
+        });
     }
 
     const bool savedRepetition = board.repetitionCheck;
@@ -425,17 +435,18 @@ MasterResult MasterSearch::think(const SearchLimits& limits_, SearchObserver* ob
                 const int score = rootSearch(alpha, beta, rootDepth, pvIndex);
                 if (stopped) break;
                 // The lines above this one keep their places; this one's best is at pvIndex.
-                std::stable_sort(rootMoves + pvIndex, rootMoves + rootCount,
-                                 [](const RootMove& a, const RootMove& b) {
-                                     return a.score > b.score;
-                                 });
+                insertionSort(
+                    rootMoves + pvIndex, rootMoves + rootCount,
+                    [](const RootMove& a, const RootMove& b) { return a.score > b.score; });
                 if (score <= alpha) {
                     beta = (alpha + beta) / 2;
                     alpha = std::max(score - delta, -Infinity);
-                    if (observer && time.elapsedMs() > 1000) report(observer, rootDepth, pvIndex, true, 2);
+                    if (observer && time.elapsedMs() > 1000)
+                        report(observer, rootDepth, pvIndex, true, 2);
                 } else if (score >= beta) {
                     beta = std::min(score + delta, Infinity);
-                    if (observer && time.elapsedMs() > 1000) report(observer, rootDepth, pvIndex, true, 1);
+                    if (observer && time.elapsedMs() > 1000)
+                        report(observer, rootDepth, pvIndex, true, 1);
                 } else {
                     break;
                 }
@@ -444,9 +455,8 @@ MasterResult MasterSearch::think(const SearchLimits& limits_, SearchObserver* ob
             if (stopped) break;
         }
         if (stopped) break;
-        std::stable_sort(rootMoves, rootMoves + lines, [](const RootMove& a, const RootMove& b) {
-            return a.score > b.score;
-        });
+        insertionSort(rootMoves, rootMoves + lines,
+                      [](const RootMove& a, const RootMove& b) { return a.score > b.score; });
         result.depth = rootDepth;
         lastScore = rootMoves[0].score;
         if (observer)
@@ -555,16 +565,16 @@ int MasterSearch::search(int alpha, int beta, int depth, int ply, bool cutNode) 
     if (entry && !pvNode && entry->depth >= depth) {
         const int s = scoreFromTable(entry->score, ply);
         const Bound::Value b = entry->bound();
-        if (b == Bound::Exact || (b == Bound::Lower && s >= beta) || (b == Bound::Upper && s <= alpha))
+        if (b == Bound::Exact || (b == Bound::Lower && s >= beta) ||
+            (b == Bound::Upper && s <= alpha))
             return s;
     }
 
     int staticEval = -Infinity;
     if (!checked) staticEval = entry ? entry->eval : eval.evaluate();
     stack[ply].staticEval = staticEval;
-    const bool improving =
-        !checked && ply >= 2 && stack[ply - 2].staticEval != -Infinity &&
-        staticEval > stack[ply - 2].staticEval;
+    const bool improving = !checked && ply >= 2 && stack[ply - 2].staticEval != -Infinity &&
+                           staticEval > stack[ply - 2].staticEval;
     stack[ply + 1].killers[0] = stack[ply + 1].killers[1] = MoveWord();
 
     if (!checked && !pvNode) {
@@ -639,7 +649,8 @@ int MasterSearch::search(int alpha, int beta, int depth, int ply, bool cutNode) 
                 if (!improving) ++r;
                 if (special) --r;
                 r -= historyTable[historyIndexSide(board.sideToMove ^ 1)][move.fromSquare()]
-                                 [move.toSquare()] / 6000;
+                                 [move.toSquare()] /
+                     6000;
                 r = std::max(0, std::min(r, newDepth - 1));
             }
             score = -search(-alpha - 1, -alpha, newDepth - r, ply + 1, true);

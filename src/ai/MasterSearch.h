@@ -25,8 +25,8 @@ class MasterSearch;
 
 namespace MasterScore {
 constexpr int Infinity = 32000;
-constexpr int Mate = 31000;              // mated at the root; mated at ply p scores p - Mate
-constexpr int MateBound = Mate - 200;    // scores beyond this are mates
+constexpr int Mate = 31000;           // mated at the root; mated at ply p scores p - Mate
+constexpr int MateBound = Mate - 200; // scores beyond this are mates
 constexpr int Draw = 0;
 // Moves from the side to move's view until mate: positive when it mates.
 inline int mateMoves(int score) {
@@ -45,9 +45,9 @@ struct SearchReport {
     int bound = 0; // 0 exact, 1 lower (the score is at least this), 2 upper
     int multiPv = 1;
     long long nodes = 0;
-    double ms = 0;      // wall time since the search started
-    long long nps = 0;  // nodes per second of wall time
-    int hashfull = 0;   // per mille
+    double ms = 0;     // wall time since the search started
+    long long nps = 0; // nodes per second of wall time
+    int hashfull = 0;  // per mille
     const MoveWord* pv = nullptr;
     int pvLength = 0;
     MoveWord currMove;      // inside an iteration: the root move being searched

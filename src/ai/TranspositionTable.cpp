@@ -1,7 +1,6 @@
 #include "ai/TranspositionTable.h"
 
 #include <cstring>
-#include <new>
 
 bool TranspositionTable::resize(size_t megabytes) {
     if (megabytes < 1) megabytes = 1;
@@ -13,12 +12,12 @@ bool TranspositionTable::resize(size_t megabytes) {
         sizeMb = megabytes;
         return true;
     }
-    std::unique_ptr<Bucket[]> fresh(new (std::nothrow) Bucket[count]);
+    Bucket* fresh = static_cast<Bucket*>(std::calloc(count, sizeof(Bucket)));
     if (!fresh) return false;
-    buckets = std::move(fresh);
+    buckets.reset(fresh);
     bucketCount = count;
     sizeMb = megabytes;
-    clear();
+    generation = 0;
     return true;
 }
 
@@ -76,7 +75,7 @@ int TranspositionTable::hashfull() const {
     const size_t sample = bucketCount < 250 ? bucketCount : 250;
     int used = 0;
     for (size_t i = 0; i < sample; ++i)
-        for (const TTEntry& e : buckets[i].entries)
+        for (const TTEntry& e : buckets.get()[i].entries)
             if (e.bound() != Bound::None && e.age() == generation) ++used;
     return int(used * 1000 / (sample * BucketSize));
 }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 namespace Bound {
@@ -53,9 +54,15 @@ class TranspositionTable {
     struct Bucket {
         TTEntry entries[BucketSize];
     };
-    Bucket* bucketFor(uint64_t key) const { return &buckets[size_t(key) & (bucketCount - 1)]; }
+    Bucket* bucketFor(uint64_t key) const {
+        return buckets.get() + (size_t(key) & (bucketCount - 1));
+    }
 
-    std::unique_ptr<Bucket[]> buckets;
+    struct Release {
+        void operator()(Bucket* b) const { std::free(b); }
+    };
+    // Zeroed memory from calloc: the system hands out zero pages without touching them.
+    std::unique_ptr<Bucket, Release> buckets;
     size_t bucketCount = 0;
     size_t sizeMb = 0;
     uint8_t generation = 0;

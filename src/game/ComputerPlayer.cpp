@@ -20,9 +20,9 @@ inline int historyIndex(MoveWord m) {
 
 ComputerPlayer::ComputerPlayer(Game* game_)
     : Player(PlayerKind::Computer, game_), maxIteration(0), iteration(0), nodes(0), ply(0),
-      selDepth(0), bannedMoves(), bannedCount(0), stopSearch(false),
-      fixedIterations(0), moveStack(), firstMove(), lastMove(), pv(),
-      pvLength(), followPv(false), historyScores(), evaluation(*game_), keptRedoMoves() {}
+      selDepth(0), bannedMoves(), bannedCount(0), stopSearch(false), fixedIterations(0),
+      moveStack(), firstMove(), lastMove(), pv(), pvLength(), followPv(false), historyScores(),
+      evaluation(*game_), keptRedoMoves() {}
 
 bool ComputerPlayer::play() {
     Game& g = *game;

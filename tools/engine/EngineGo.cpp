@@ -183,8 +183,10 @@ UciEngine::SearchResult UciEngine::search(const Limits& given, bool withInfo) {
     // The game's search: a depth names its iterations; other limits let it go on until they
     // end it; no limit at all is the configured level.
     int iterations = limits.depth;
-    if (!bounded) iterations = 0;
-    else if (iterations == 0) iterations = MaxSearchDepth;
+    if (!bounded)
+        iterations = 0;
+    else if (iterations == 0)
+        iterations = MaxSearchDepth;
     beginSearch(limits, withInfo);
     return think(configuredLevel, iterations, withInfo);
 }
@@ -284,8 +286,8 @@ UciEngine::SearchResult UciEngine::thinkStrong(const Limits& limits, bool withIn
         }
         g.repetitionCheck = false;
         master->multiPv = multiPv;
-        const MasterResult r = master->think(limits, withInfo ? this : nullptr, allowed,
-                                             allowedCount);
+        const MasterResult r =
+            master->think(limits, withInfo ? this : nullptr, allowed, allowedCount);
         g.repetitionCheck = true;
         result.found = r.found;
         result.move = r.move;
@@ -357,7 +359,8 @@ void UciEngine::iterationDone(const SearchReport& r) {
     if (ucci)
         std::snprintf(scoreText, sizeof scoreText, "score %d", r.score);
     else if (MasterScore::isMate(r.score))
-        std::snprintf(scoreText, sizeof scoreText, "score mate %d", MasterScore::mateMoves(r.score));
+        std::snprintf(scoreText, sizeof scoreText, "score mate %d",
+                      MasterScore::mateMoves(r.score));
     else
         std::snprintf(scoreText, sizeof scoreText, "score cp %d", r.score);
     const char* bound = r.bound == 1 ? " lowerbound" : r.bound == 2 ? " upperbound" : "";
