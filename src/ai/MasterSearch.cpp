@@ -317,7 +317,7 @@ void MasterSearch::updatePv(int ply, MoveWord move) {
 }
 
 void MasterSearch::poll() {
-    pollCountdown = 1024;
+    pollCountdown = pollEvery;
     if (observer) observer->poll();
     if (limits.nodes > 0 && nodes >= limits.nodes) stop();
     if (time.hardLimitReached()) stop();
@@ -369,7 +369,7 @@ MasterResult MasterSearch::think(const SearchLimits& limits_, SearchObserver* ob
     currentMoveNumber = 0;
     currentRootMove = MoveWord();
     lastProgressMs = 0;
-    pollCountdown = 1024;
+    pollCountdown = pollEvery;
     table.newSearch();
     for (auto& s : stack) s = PlyState();
     // Old history fades rather than vanishes between moves.

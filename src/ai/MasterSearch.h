@@ -44,6 +44,8 @@ struct SearchReport {
     int score = 0;
     int bound = 0; // 0 exact, 1 lower (the score is at least this), 2 upper
     int multiPv = 1;
+    // Nodes between two calls of the observer's poll.
+    int pollEvery = 1024;
     long long nodes = 0;
     double ms = 0;     // wall time since the search started
     long long nps = 0; // nodes per second of wall time
@@ -107,6 +109,8 @@ class MasterSearch {
     void ponderHit() { time.ponderHit(); }
 
     int multiPv = 1;
+    // Nodes between two calls of the observer's poll.
+    int pollEvery = 1024;
     long long nodes = 0;
     int selDepth = 0;
 

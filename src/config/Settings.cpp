@@ -44,7 +44,25 @@ bool leadingNumber(const char* text, long& number) {
     return end != text && errno != ERANGE;
 }
 
+const char* const MasterKey = "Master";
+
+// "off", "1", "5" or "15"; -1 for anything else.
+int masterValue(const char* text) {
+    if (strcasecmp(text, "off") == 0) return 0;
+    long number;
+    if (!leadingNumber(text, number)) return -1;
+    for (int choice : Settings::MasterChoices)
+        if (choice != 0 && number == choice) return choice;
+    return -1;
+}
+
 } // namespace
+
+int Settings::nextMasterSeconds(int seconds) {
+    for (int i = 0; i < 4; ++i)
+        if (MasterChoices[i] == seconds) return MasterChoices[(i + 1) % 4];
+    return 0;
+}
 
 bool Settings::load() {
     loaded = false;
@@ -57,7 +75,13 @@ bool Settings::load() {
         loadedValues[i] = f.defaultValue;
         changedSinceLoad[i] = false;
     }
+    masterSeconds = 0;
+    loadedMaster = 0;
     if (!read(path)) return false;
+    if (const char* value = lookup(MasterKey)) {
+        const int seconds = masterValue(value);
+        if (seconds >= 0) masterSeconds = loadedMaster = seconds;
+    }
     for (const Field& f : Fields) {
         const char* value = lookup(f.key);
         if (!value) continue; // not in the file: the default stays
@@ -103,5 +127,18 @@ bool Settings::save() {
         else if (!onlyChanged)
             setValue(f.key, text);
     }
-    return missing ? writeNew(path) : table.rewrite(path);
+    // The strong search's line: written once the setting is on or the file has it.
+    const bool masterChanged = masterSeconds != loadedMaster;
+    const bool inFile = !missing && lookup(MasterKey) != nullptr;
+    if (masterSeconds != 0 || inFile) {
+        if (masterSeconds)
+            std::snprintf(text, sizeof text, "%d", masterSeconds);
+        else
+            std::snprintf(text, sizeof text, "off");
+        if (missing || (onlyChanged && masterChanged) || (!onlyChanged && !inFile))
+            table.append(MasterKey, text);
+        else if (!onlyChanged)
+            setValue(MasterKey, text);
+    }
+    return missing ? writeNew(path) : table.rewrite(path, MasterKey);
 }

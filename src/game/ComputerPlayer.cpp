@@ -22,7 +22,36 @@ ComputerPlayer::ComputerPlayer(Game* game_)
     : Player(PlayerKind::Computer, game_), maxIteration(0), iteration(0), nodes(0), ply(0),
       selDepth(0), bannedMoves(), bannedCount(0), stopSearch(false), fixedIterations(0),
       moveStack(), firstMove(), lastMove(), pv(), pvLength(), followPv(false), historyScores(),
-      evaluation(*game_), keptRedoMoves() {}
+      evaluation(*game_), keptRedoMoves(), masterClock(), master(*game_, masterClock) {
+    // The window is asked often enough to answer within a frame or two.
+    master.pollEvery = 64;
+}
+
+namespace {
+
+// The game's window during a strong search: events go through, a pause stops it, and the
+// status line shows each finished iteration.
+class GameSearchObserver : public SearchObserver {
+  public:
+    GameSearchObserver(Game& game, MasterSearch& search) : game(game), search(search) {}
+    void poll() override {
+        game.listener->pumpMessage();
+        if (game.paused) search.stop();
+    }
+    void iterationDone(const SearchReport& r) override {
+        if (r.multiPv != 1 || r.bound != 0) return;
+        char text[100];
+        std::snprintf(text, sizeof text, "Iteration: %d  Nodes: %lld  Score:%d", r.depth, r.nodes,
+                      r.score);
+        game.listener->showMessage(text);
+    }
+
+  private:
+    Game& game;
+    MasterSearch& search;
+};
+
+} // namespace
 
 bool ComputerPlayer::play() {
     Game& g = *game;
@@ -39,6 +68,16 @@ bool ComputerPlayer::play() {
     // where the moves taken back wait for Forward: they are kept aside while it runs.
     const int kept = g.redoCount;
     std::memcpy(keptRedoMoves, g.history + g.historyCount, sizeof(HistoryEntry) * size_t(kept));
+    const int masterMs = listener->masterMoveTimeMs();
+    if (masterMs > 0) {
+        MoveWord move;
+        bool found = false;
+        const bool finished = searchMasterMove(masterMs, move, found);
+        std::memcpy(g.history + g.historyCount, keptRedoMoves, sizeof(HistoryEntry) * size_t(kept));
+        if (!finished) return false; // paused: the board is back as it was
+        if (found) handOver(move);
+        return true;
+    }
     int score = 0;
     const bool finished = searchBestMove(score);
     std::memcpy(g.history + g.historyCount, keptRedoMoves, sizeof(HistoryEntry) * size_t(kept));
@@ -60,6 +99,35 @@ bool ComputerPlayer::searchBestMove(int& score) {
     if (pvLength[0] == 0 && score != -Infinity) {
         g.extendedRepetitionCheck = false;
         if (!iterate(score)) return false;
+    }
+    return true;
+}
+
+bool ComputerPlayer::searchMasterMove(int ms, MoveWord& move, bool& found) {
+    Game& g = *game;
+    GameSearchObserver observer(g, master);
+    SearchLimits limits;
+    limits.moveTime = ms;
+    // The root's moves are those the game's rules allow the computer; when the extended
+    // repetition rule leaves none, those of the basic rule (as the levels do).
+    g.extendedRepetitionCheck = true;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        MoveWord allowed[MasterSearch::MaxMoves];
+        int allowedCount = 0;
+        for (Piece* p : g.pieces[g.sideToMove]) {
+            if (!p->alive) continue;
+            p->generateMoves();
+            for (int k = 0; k < p->moveCount && allowedCount < MasterSearch::MaxMoves; ++k)
+                if (!isBanned(p->moves[k])) allowed[allowedCount++] = p->moves[k];
+        }
+        const MasterResult r = master.think(limits, &observer, allowed, allowedCount);
+        if (g.paused) return false;
+        if (r.found) {
+            move = r.move;
+            found = true;
+            return true;
+        }
+        g.extendedRepetitionCheck = false;
     }
     return true;
 }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "ai/Evaluation.h"
+#include "ai/MasterSearch.h"
+#include "ai/TimeManager.h"
 #include "game/Player.h"
 #include "rules/Types.h"
 
@@ -45,6 +47,9 @@ class ComputerPlayer : public Player {
     Evaluation evaluation; // scores the positions of the game it plays in
     // The moves taken back (waiting for Forward) while a search runs over their record entries.
     HistoryEntry keptRedoMoves[RecordSize];
+    // The strong search, used instead of the levels when the listener gives it a time.
+    SteadySearchClock masterClock;
+    MasterSearch master;
 
     explicit ComputerPlayer(Game* game);
     bool play() override;
@@ -69,6 +74,9 @@ class ComputerPlayer : public Player {
     // The search for the move to play, under the extended repetition rule unless it leaves no
     // move; false when the game was paused meanwhile.
     bool searchBestMove(int& score);
+    // The same with the strong search for `ms` milliseconds; `found` is false when there is no
+    // move to play.
+    bool searchMasterMove(int ms, MoveWord& move, bool& found);
     // The iterative deepening: every iteration up to maxIteration; false when the game was
     // paused meanwhile. `score` is the last iteration's.
     bool iterate(int& score);

@@ -44,7 +44,8 @@ enum MenuId {
     AdvancedId = 23,
     LinearMappingId = 24,
     TextureBorderId = 25,
-    HelpId = 26
+    HelpId = 26,
+    MasterId = 27
 };
 
 const char* onOff(bool value) {
@@ -145,6 +146,7 @@ MenuTree::MenuTree(ChessApp* app_, int x_, int y_)
     bluePlayerItem = make(gameItem, "", BluePlayerId);
     levelItem = make(gameItem, "", LevelId);
     bookMoveItem = make(gameItem, "", BookMoveId);
+    masterItem = make(gameItem, "", MasterId);
     cameraItem = make(this, "Camera", CameraId);
     for (int i = 0; i < 4; ++i) cameraViewItems[i] = make(cameraItem, "", NormalRedViewId + i);
     displayItem = make(this, "Display", DisplayId);
@@ -173,7 +175,8 @@ MenuTree::~MenuTree() {
                          boardTextureItem,   mirrorEffectItem,
                          slidePieceItem,     gameInfoItem,
                          advancedItem,       linearMappingItem,
-                         textureBorderItem,  helpItem};
+                         textureBorderItem,  helpItem,
+                         masterItem};
     for (MenuItem* item : items) delete item;
 }
 
@@ -220,6 +223,11 @@ void MenuTree::runCommand(int itemId) {
         settings->maxDepth = settings->maxDepth % 6 + 1;
         settingsChanged();
         break;
+    case MasterId:
+        // The strong search's time per move; a search under way keeps the time it began with.
+        settings->masterSeconds = Settings::nextMasterSeconds(settings->masterSeconds);
+        settingsChanged();
+        break;
     case NormalRedViewId:
     case NormalRedViewId + 1:
     case NormalRedViewId + 2:
@@ -251,6 +259,11 @@ void MenuTree::refreshLabels() {
     char text[sizeof label];
     std::snprintf(text, sizeof text, "Level: %d", s->maxDepth);
     levelItem->setLabel(text);
+    if (s->masterSeconds)
+        std::snprintf(text, sizeof text, "Master: %d s", s->masterSeconds);
+    else
+        std::snprintf(text, sizeof text, "Master: off");
+    masterItem->setLabel(text);
     static const char* const viewNames[4] = {"Normal Red", "Normal Blue", "Top Red", "Top Blue"};
     for (int i = 0; i < 4; ++i) {
         std::snprintf(text, sizeof text, "%c%s", i == s->cameraType ? '*' : ' ', viewNames[i]);

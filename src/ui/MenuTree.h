@@ -20,6 +20,7 @@ class MenuTree : public MenuItem, public MenuReceiver {
     MenuItem* bluePlayerItem;
     MenuItem* levelItem;
     MenuItem* bookMoveItem;
+    MenuItem* masterItem;
     MenuItem* cameraItem;
     MenuItem* cameraViewItems[4];
     MenuItem* displayItem;

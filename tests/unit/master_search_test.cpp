@@ -6,6 +6,7 @@
 #include "ai/MasterSearch.h"
 #include "ai/TimeManager.h"
 #include "ai/TranspositionTable.h"
+#include "game/ComputerPlayer.h"
 #include "rules/Legality.h"
 
 #include <set>
@@ -309,4 +310,37 @@ TEST(TimeManager, PonderingCountsFromThePonderHit) {
     limits.infinite = true;
     tm.start(limits, Red);
     EXPECT_FALSE(tm.timed());
+}
+
+namespace {
+
+struct MasterListener : RecordingListener {
+    int ms = 0;
+    int masterMoveTimeMs() override { return ms; }
+};
+
+} // namespace
+
+TEST(MasterInGame, TheComputerPlaysTheStrongSearchAndPauseStopsIt) {
+    MasterListener listener;
+    Game game(&listener);
+    listener.game = &game;
+    listener.ms = 150;
+    setFen(game, Middlegame);
+    const std::string before = positionToFen(game);
+    // Paused at the fifth look at the window: no move, the board as it was.
+    listener.pausePumpAt = 5;
+    EXPECT_FALSE(game.computerPlayer->play());
+    EXPECT_EQ(listener.pumpCount, 5);
+    EXPECT_TRUE(listener.computerMoves.empty());
+    EXPECT_EQ(positionToFen(game), before);
+
+    // Played on: one move, legal, and the status line shows the iterations.
+    game.paused = false;
+    listener.pausePumpAt = -1;
+    EXPECT_TRUE(game.computerPlayer->play());
+    ASSERT_EQ(listener.computerMoves.size(), 1u);
+    EXPECT_NE(positionToFen(game), before);
+    ASSERT_FALSE(listener.messages.empty());
+    EXPECT_EQ(listener.messages.back().rfind("Iteration: ", 0), 0u) << listener.messages.back();
 }

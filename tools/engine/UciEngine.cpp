@@ -11,7 +11,8 @@
 
 UciEngine::UciEngine(std::FILE* out_, InputQueue* input_)
     : out(out_), input(input_), game(new Game(this)), searcher(new Searcher(game.get(), this)),
-      master(new MasterSearch(*game, clock)), levelTime(clock) {
+      master(&searcher->master), levelTime(clock) {
+    master->pollEvery = 1024;
     // The engine only ever asks its own player; neither side waits for a human.
     game->players[Red] = game->players[Blue] = searcher.get();
     game->paused = false;

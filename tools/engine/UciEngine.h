@@ -149,7 +149,7 @@ class UciEngine : public GameListener, public SearchObserver {
     std::unique_ptr<Game> game;
     std::unique_ptr<Searcher> searcher;
     SteadySearchClock clock;
-    std::unique_ptr<MasterSearch> master;
+    MasterSearch* master;  // the player's: one table for both
     TimeManager levelTime; // the game's search on a clock
     bool ucci = false;
     bool variantRanks = false; // UCI_Variant xiangqi was set
