@@ -77,6 +77,7 @@ bool Settings::load() {
     }
     masterSeconds = 0;
     loadedMaster = 0;
+    masterChangedSinceLoad = false;
     if (!read(path)) return false;
     if (const char* value = lookup(MasterKey)) {
         const int seconds = masterValue(value);
@@ -127,18 +128,19 @@ bool Settings::save() {
         else if (!onlyChanged)
             setValue(f.key, text);
     }
-    // The strong search's line: written once the setting is on or the file has it.
-    const bool masterChanged = masterSeconds != loadedMaster;
-    const bool inFile = !missing && lookup(MasterKey) != nullptr;
-    if (masterSeconds != 0 || inFile) {
+    // The strong search's line is touched only once the setting was changed: a file the
+    // player never changed it in stays as it was, line for line.
+    if (masterSeconds != loadedMaster) masterChangedSinceLoad = true;
+    if (masterChangedSinceLoad) {
         if (masterSeconds)
             std::snprintf(text, sizeof text, "%d", masterSeconds);
         else
             std::snprintf(text, sizeof text, "off");
-        if (missing || (onlyChanged && masterChanged) || (!onlyChanged && !inFile))
+        if (table.lookup(MasterKey))
+            table.setValue(MasterKey, text);
+        else
             table.append(MasterKey, text);
-        else if (!onlyChanged)
-            setValue(MasterKey, text);
     }
-    return missing ? writeNew(path) : table.rewrite(path, MasterKey);
+    return missing ? writeNew(path)
+                   : table.rewrite(path, masterChangedSinceLoad ? MasterKey : nullptr);
 }

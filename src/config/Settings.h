@@ -46,4 +46,5 @@ class Settings : public ConfigFile {
     int loadedValues[FieldCount] = {};
     bool changedSinceLoad[FieldCount] = {};
     int loadedMaster = 0;
+    bool masterChangedSinceLoad = false;
 };

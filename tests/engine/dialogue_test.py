@@ -395,6 +395,18 @@ class DialogueTest(unittest.TestCase):
             try:
                 engine.send("setoption name BookFile value /nonexistent/book.dat")
                 engine.expect(r"info string cannot read book file .*", AT_ONCE)
+                # A folder, a named pipe nobody writes to and a device: refused at once.
+                fifo = os.path.join(work, "pipe.dat")
+                os.mkfifo(fifo)
+                for path in (work, fifo, "/dev/zero"):
+                    engine.send("setoption name BookFile value " + path, "isready")
+                    engine.expect(r"info string book file '%s' is not a regular file; no book"
+                                  % re.escape(path), AT_ONCE)
+                    engine.expect(r"readyok", AT_ONCE)
+                engine.send("setoption name OwnBook value true", "position startpos",
+                            "go depth 1")
+                _, seen = engine.expect(r"bestmove .*", SEARCH)
+                self.assertNotIn("info string Book move", seen)
             finally:
                 engine.close()
 
