@@ -64,29 +64,41 @@ bool ComputerPlayer::play() {
         return true;
     }
 
-    // The search's trial moves are written over the record entries past the current position,
-    // where the moves taken back wait for Forward: they are kept aside while it runs.
-    const int kept = g.redoCount;
-    std::memcpy(keptRedoMoves, g.history + g.historyCount, sizeof(HistoryEntry) * size_t(kept));
     const int masterMs = listener->masterMoveTimeMs();
     if (masterMs > 0) {
+        // The search's trial moves are written over the record entries past the current
+        // position, where the moves taken back wait for Forward: kept aside while it runs.
+        const int kept = g.redoCount;
+        std::memcpy(keptRedoMoves, g.history + g.historyCount,
+                    sizeof(HistoryEntry) * size_t(kept));
         MoveWord move;
         bool found = false;
         const bool finished = searchMasterMove(masterMs, move, found);
-        std::memcpy(g.history + g.historyCount, keptRedoMoves, sizeof(HistoryEntry) * size_t(kept));
+        std::memcpy(g.history + g.historyCount, keptRedoMoves,
+                    sizeof(HistoryEntry) * size_t(kept));
         if (!finished) return false; // paused: the board is back as it was
         if (found) handOver(move);
         return true;
     }
     int score = 0;
-    const bool finished = searchBestMove(score);
-    std::memcpy(g.history + g.historyCount, keptRedoMoves, sizeof(HistoryEntry) * size_t(kept));
-    if (!finished) return false; // interrupted: the board is back as it was
+    if (!think(score)) return false; // interrupted: the board is back as it was
 
     // Mated, or no move at all that the rules accept: nothing to hand over.
     if (score == -Infinity || score == Infinity || pvLength[0] == 0) return true;
     handOver(pv[0][0]);
     return true;
+}
+
+bool ComputerPlayer::think(int& score) {
+    Game& g = *game;
+    // The search's trial moves are written over the record entries past the current position,
+    // where the moves taken back wait for Forward: they are kept aside while it runs.
+    const int kept = g.redoCount;
+    std::memcpy(keptRedoMoves, g.history + g.historyCount, sizeof(HistoryEntry) * size_t(kept));
+    score = 0;
+    const bool finished = searchBestMove(score);
+    std::memcpy(g.history + g.historyCount, keptRedoMoves, sizeof(HistoryEntry) * size_t(kept));
+    return finished;
 }
 
 bool ComputerPlayer::searchBestMove(int& score) {
