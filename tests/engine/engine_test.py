@@ -142,8 +142,9 @@ class ProtocolTest(unittest.TestCase):
         # The move named is one the rules accept.
         check = run(["position startpos moves " + best[1].split()[1], "d"])
         self.assertFalse(any(l.startswith("info string") for l in check), check)
-        # The last iteration's line starts with the move finally played.
-        self.assertEqual(exact[-1].split(" pv ")[1].split()[0], best[2].split()[1])
+        # A search that ends with its iteration plays the first move of that iteration's line
+        # (a search cut short may play a better move its last iteration found on the way).
+        self.assertEqual(exact[1].split(" pv ")[1].split()[0], best[0].split()[1])
 
     def test_level_selects_the_games_search(self):
         # Level N: the game's search, whose plain go is the level's iterations; Level 0 goes
