@@ -9,6 +9,7 @@
 #include "game/Game.h"
 #include "game/HumanPlayer.h"
 #include "platform/DataFolders.h"
+#include "platform/FileDialog.h"
 #include "render/BoardModel.h"
 #include "render/Camera.h"
 #include "render/Markers.h"
@@ -271,10 +272,79 @@ void ChessApp::passiveMotion(int x, int y) {
     }
 }
 
+void ChessApp::closeRequested() {
+    // Closing is quitting: the game is kept and the settings saved. During a search the
+    // search stops first; the window may already be gone by then, so nothing is drawn.
+    runBoardCommand(DeferredCommand::Close);
+}
+
+// The keys run the commands of the menu items and buttons they stand for, through the same
+// paths, so that during a search they wait or act exactly as a click would.
+namespace {
+constexpr unsigned char ControlN = 'N' - '@';
+constexpr unsigned char ControlO = 'O' - '@';
+constexpr unsigned char ControlQ = 'Q' - '@';
+constexpr unsigned char ControlS = 'S' - '@';
+constexpr unsigned char EscapeKey = 27;
+} // namespace
+
 void ChessApp::keyboard(unsigned char key, int, int) {
     if (dialogOpen) return;
-    // Without saving the settings; a game with unsaved moves is kept first.
-    if (key == 'Q' || key == 'q') runBoardCommand(DeferredCommand::Quit);
+    const bool shift = (glutGetModifiers() & GLUT_ACTIVE_SHIFT) != 0;
+    switch (key) {
+    case 'Q':
+    case 'q':
+        // Without saving the settings; a game with unsaved moves is kept first.
+        runBoardCommand(DeferredCommand::Quit);
+        break;
+    case ControlQ:
+        menu->onCommand(menu->quitItem);
+        break;
+    case ControlN:
+        menu->onCommand(menu->newItem);
+        break;
+    case ControlO:
+        menu->onCommand(menu->openItem);
+        break;
+    case ControlS:
+        menu->onCommand(shift ? menu->saveAsItem : menu->saveItem);
+        break;
+    case ' ':
+        playControls->press(PlayControls::PlayPause);
+        break;
+    case EscapeKey:
+        escape();
+        break;
+    default:
+        return;
+    }
+    requestFrame();
+}
+
+void ChessApp::special(int key, int, int) {
+    if (dialogOpen) return;
+    switch (key) {
+    case GLUT_KEY_LEFT:
+        playControls->press(PlayControls::Back);
+        break;
+    case GLUT_KEY_RIGHT:
+        playControls->press(PlayControls::Forward);
+        break;
+    case GLUT_KEY_F11:
+        menu->onCommand(menu->fullScreenItem);
+        break;
+    case GLUT_KEY_F1:
+        menu->onCommand(menu->helpItem);
+        break;
+    default:
+        return;
+    }
+    requestFrame();
+}
+
+void ChessApp::escape() {
+    if (settings->fullScreen) menu->onCommand(menu->fullScreenItem);
+    if (menu->expanded) menu->onCommand(menu);
 }
 
 // ---- Players ----
@@ -398,6 +468,7 @@ void ChessApp::showMessage(const char* text) {
     } else {
         pacer.wantFrame(); // the next frame shows it too, should the strip not be enough
     }
+    if (windowClosed()) return;
     beginOverlay();
     statusLine->flash();
     endOverlay();
@@ -418,7 +489,9 @@ bool ChessApp::useBook() {
 void ChessApp::pumpMessage() {
     // The search calls this at every interior node, about every microsecond or two: even
     // reading the clock each time would cost it a few per cent.
-    if (!pacer.pumpCallCounted() || !pacer.pumpDue(steadyNanos())) return;
+    if (!pacer.pumpCallCounted()) return;
+    // A closed window sends no more events; the search is stopping.
+    if (windowClosed() || !pacer.pumpDue(steadyNanos())) return;
     processWindowEvents();
 }
 
@@ -441,8 +514,9 @@ void ChessApp::executeBoardCommand(DeferredCommand command) {
     case DeferredCommand::NewGame: {
         bool kept = false;
         if (!keepGameBeforeDiscarding(kept)) break;
+        if (kept) followKeptGames(game->keptCount - 1);
         game->newGame();
-        if (kept) showMessage(Game::PreviousGameKept);
+        if (kept) showMessage(Game::previousGameKept());
         break;
     }
     case DeferredCommand::Open:
@@ -475,6 +549,13 @@ void ChessApp::executeBoardCommand(DeferredCommand command) {
         if (command == DeferredCommand::QuitFromMenu) settings->save();
         quit();
     }
+    case DeferredCommand::Close:
+        // The desktop is ending the program: nothing may hold it back, and the window may
+        // be gone, so a failure is reported on standard error.
+        if (game->keepUnsavedGame() == Game::Keeping::Failed)
+            std::fprintf(stderr, "quendar: %s\n", Game::previousGameNotKept());
+        if (!settings->save()) std::fprintf(stderr, "quendar: the settings could not be saved\n");
+        quit();
     }
 }
 
@@ -482,7 +563,7 @@ bool ChessApp::keepGameBeforeDiscarding(bool& kept) {
     kept = false;
     switch (game->keepUnsavedGame()) {
     case Game::Keeping::Failed:
-        showMessage(Game::PreviousGameNotKept);
+        showMessage(Game::previousGameNotKept());
         return false;
     case Game::Keeping::Kept:
         kept = true;
@@ -491,6 +572,12 @@ bool ChessApp::keepGameBeforeDiscarding(bool& kept) {
         return true;
     }
     return true;
+}
+
+void ChessApp::followKeptGames(int keptCountBefore) {
+    if (game->keptCount == keptCountBefore) return;
+    char path[DataPathSize];
+    if (workingFolderFile(Game::PreviousGameFile, path, sizeof path)) rememberFolderOf(path);
 }
 
 void ChessApp::saveSettings() {

@@ -30,7 +30,20 @@ enum class InteractionState { Normal, TitleScreen, Picking, MoveChosen };
 
 // A game command that must wait until the computer's search has unwound.
 // Quit is the key Q (the settings stay as they are); QuitFromMenu saves the settings first.
-enum class DeferredCommand { None, NewGame, Open, Save, SaveAs, Back, Forward, Quit, QuitFromMenu };
+// Close is the desktop closing the program (close button, window manager, logout): as
+// QuitFromMenu, but it always ends the program.
+enum class DeferredCommand {
+    None,
+    NewGame,
+    Open,
+    Save,
+    SaveAs,
+    Back,
+    Forward,
+    Quit,
+    QuitFromMenu,
+    Close
+};
 
 class ChessApp : public GlutWindow, public GameListener {
   public:
@@ -89,7 +102,9 @@ class ChessApp : public GlutWindow, public GameListener {
     void motion(int x, int y) override;
     void passiveMotion(int x, int y) override;
     void keyboard(unsigned char key, int x, int y) override;
+    void special(int key, int x, int y) override;
     void timer(int value) override;
+    void closeRequested() override;
     void afterEvent() override;
 
     // The board as the window shows it: the game's, or the search's start position.
@@ -126,6 +141,9 @@ class ChessApp : public GlutWindow, public GameListener {
     void setPlayer(int side, PlayerKind kind);
 
     bool performMove(int side, int pieceIndex, int toFile, int toRank);
+    // Escape: leaves full screen and closes the open menu.
+    void escape();
+
     // Lets go of a confirmed move that can no longer be played.
     void dropChosenMove();
 
@@ -137,6 +155,8 @@ class ChessApp : public GlutWindow, public GameListener {
     // False when that failed: the player is told and the command is not carried out (given
     // again, it goes ahead). `kept` tells whether a game was written.
     bool keepGameBeforeDiscarding(bool& kept);
+    // After a game was kept, the next file chooser opens in the folder of the kept games.
+    void followKeptGames(int keptCountBefore);
     // Saves the settings after a change; tells the player when they could not be written.
     void saveSettings();
 

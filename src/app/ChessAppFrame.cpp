@@ -58,6 +58,7 @@ void ChessApp::reshape(int width, int height) {
 }
 
 void ChessApp::display() {
+    if (windowClosed()) return; // the program is ending: there is nothing to draw into
     // While the computer thinks, the game's board holds the search's trial moves; the frame
     // shows the position the search started from (the piece models still stand there).
     const long long started = steadyNanos();

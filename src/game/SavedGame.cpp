@@ -4,6 +4,7 @@
 #include "game/ComputerPlayer.h"
 #include "game/Game.h"
 #include "platform/AtomicFile.h"
+#include "platform/DataFolders.h"
 #include "rules/Legality.h"
 #include "rules/MoveText.h"
 
@@ -147,11 +148,76 @@ bool Game::saveGame(const char* path) {
     return true;
 }
 
+void Game::keptGameName(int n, char* out) {
+    if (n <= 1)
+        std::snprintf(out, 32, "%s", PreviousGameFile);
+    else
+        std::snprintf(out, 32, "previous-%d.qdr", n);
+}
+
+namespace {
+
+// The message about the newest kept game, with its whole path.
+const char* keptMessage(const char* format) {
+    static char message[MessageSize];
+    char path[DataPathSize];
+    char shown[DataPathSize];
+    if (!workingFolderFile(Game::PreviousGameFile, path, sizeof path))
+        std::snprintf(path, sizeof path, "%s", Game::PreviousGameFile);
+    std::snprintf(message, sizeof message, format, homeShortened(path, shown, sizeof shown));
+    return message;
+}
+
+// Each kept game moves one place down the list, up to the first free place, the oldest
+// dropping out when there is none. A folder of the player's own under one of the names is
+// left where it is and passed over.
+void moveKeptGamesDown() {
+    char names[Game::KeptGameCount][32];
+    int places = 0; // the names that may hold a kept game
+    struct stat st;
+    for (int n = 1; n <= Game::KeptGameCount; ++n) {
+        Game::keptGameName(n, names[places]);
+        if (lstat(names[places], &st) != 0 || !S_ISDIR(st.st_mode)) ++places;
+    }
+    if (places == 0) return;
+    int free = 0;
+    while (free < places && lstat(names[free], &st) == 0) ++free;
+    if (free == places) {
+        free = places - 1;
+        unlink(names[free]);
+    }
+    for (int i = free; i > 1; --i) rename(names[i - 1], names[i]);
+    if (free == 0) return;
+    // The newest is copied, not moved: it stays under its name until the new one replaces it
+    // in one step, so there is never a moment without it.
+    static char copy[RecordSize * WordBytes + 1];
+    size_t length = 0;
+    bool whole = false;
+    if (FILE* f = std::fopen(names[0], "rb")) {
+        length = std::fread(copy, 1, sizeof copy, f);
+        whole = length < sizeof copy && !std::ferror(f);
+        std::fclose(f);
+    }
+    if (!whole || !replaceFileContents(names[1], copy, length)) rename(names[0], names[1]);
+}
+
+} // namespace
+
+const char* Game::previousGameKept() {
+    return keptMessage("The previous game was kept in '%s'");
+}
+
+const char* Game::previousGameNotKept() {
+    return keptMessage("The previous game could not be kept in '%s'");
+}
+
 Game::Keeping Game::keepUnsavedGame() {
     if (!unsavedMoves || historyCount + redoCount == 0) return Keeping::NothingToKeep;
+    moveKeptGamesDown();
     // The moves taken back belong to the game too: they go into the file as well.
     if (writeRecordFile(PreviousGameFile, historyCount + redoCount)) {
         unsavedMoves = false;
+        ++keptCount;
         return Keeping::Kept;
     }
     // The player is told once; the same command given again goes ahead.
@@ -169,7 +235,7 @@ bool Game::loadGame(const char* path) {
     static Board trial;
     trial.reset();
     bool failed = replayWords(trial, size_t(size), cutShort);
-    char message[MessageSize];
+    char message[2 * MessageSize]; // the kept game's message may come first
     if (failed && trial.historyCount == 0) {
         std::snprintf(message, sizeof message, "Error in loading '%s' record 0", path);
         listener->showMessage(message);
@@ -180,10 +246,10 @@ bool Game::loadGame(const char* path) {
     if (keepUnsavedGames) {
         switch (keepUnsavedGame()) {
         case Keeping::Failed:
-            listener->showMessage(PreviousGameNotKept);
+            listener->showMessage(previousGameNotKept());
             return false;
         case Keeping::Kept:
-            before = PreviousGameKept;
+            before = previousGameKept();
             break;
         case Keeping::NothingToKeep:
             break;

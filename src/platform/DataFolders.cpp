@@ -182,3 +182,33 @@ bool enterUserFolder(char* error, size_t errorSize) {
     }
     return true;
 }
+
+bool workingFolderFile(const char* name, char* out, size_t size) {
+    char folder[DataPathSize];
+    if (!getcwd(folder, sizeof folder)) {
+        if (size) out[0] = 0;
+        return false;
+    }
+    const bool root = folder[0] == '/' && folder[1] == 0;
+    int n = std::snprintf(out, size, "%s%s%s", folder, root ? "" : "/", name);
+    if (n <= 0 || size_t(n) >= size) {
+        if (size) out[0] = 0;
+        return false;
+    }
+    return true;
+}
+
+const char* homeShortenedFor(const char* path, const char* home, char* out, size_t size) {
+    size_t length = home ? std::strlen(home) : 0;
+    while (length > 1 && home[length - 1] == '/') --length; // "/home/ann/" is "/home/ann"
+    const bool inside = home && home[0] == '/' && length > 1 &&
+                        std::strncmp(path, home, length) == 0 && path[length] == '/';
+    int n = inside ? std::snprintf(out, size, "~%s", path + length)
+                   : std::snprintf(out, size, "%s", path);
+    if ((n < 0 || size_t(n) >= size) && size) out[0] = 0;
+    return out;
+}
+
+const char* homeShortened(const char* path, char* out, size_t size) {
+    return homeShortenedFor(path, std::getenv("HOME"), out, size);
+}

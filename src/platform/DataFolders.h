@@ -26,6 +26,16 @@ const char* dataFile(const char* name, char* out, size_t size);
 // or entered.
 bool enterUserFolder(char* error, size_t errorSize);
 
+// "<working folder>/<name>" in `out`; false when the working folder is unknown or the path
+// does not fit.
+bool workingFolderFile(const char* name, char* out, size_t size);
+
+// `path` for the player's eyes: a path inside the home folder ($HOME) starts with "~"
+// ("~/.local/share/quendar/previous.qdr"); any other path is given whole. Returns `out`.
+const char* homeShortened(const char* path, char* out, size_t size);
+// The same against the given home folder (null or relative: nothing is shortened).
+const char* homeShortenedFor(const char* path, const char* home, char* out, size_t size);
+
 // The pieces of the above, on their own.
 
 // "<prefix>/share/quendar/" in `out` when that folder exists beside the folder of the program

@@ -249,6 +249,8 @@ void MenuTree::runCommand(int itemId) {
         offerDraw(*app);
         break;
     case HelpId: {
+        // The viewer may take seconds to appear: the player is told at once.
+        app->showMessage("Opening the user guide...");
         char guide[DataPathSize];
         if (!openDocument(dataFile("UserGuide.txt", guide, sizeof guide), "Quendar user guide"))
             app->showMessage("Cannot show 'UserGuide.txt': install xdg-utils or zenity");
@@ -315,8 +317,11 @@ void MenuTree::chooseFileAndAct(bool save) {
         reportDialogProblem(result);
     else if (save)
         app->game->saveGame(path);
-    else
+    else {
+        const int kept = app->game->keptCount;
         app->game->loadGame(path);
+        app->followKeptGames(kept);
+    }
 }
 
 void MenuTree::reportDialogProblem(DialogResult result) {
