@@ -36,8 +36,9 @@ TEST=(
 )
 PACKAGE=(
     "${RUN[@]}"
-    # dpkg-shlibdeps works out the library dependencies; CPack finds the programs with file
-    dpkg-dev file
+    # dpkg-shlibdeps works out the library dependencies; CPack finds the programs with file;
+    # lintian checks the package
+    dpkg-dev file lintian
 )
 ASSETS=(
     python3 python3-pil

@@ -2,6 +2,7 @@
 #include "app/ChessApp.h"
 
 #include "app/Clock.h"
+#include "app/MatchCommands.h"
 #include "app/Picker.h"
 #include "app/TitleSequence.h"
 #include "config/Settings.h"
@@ -27,8 +28,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-
-namespace {} // namespace
 
 ChessApp::ChessApp(Settings* settings_)
     : GlutWindow(), GameListener(), settings(settings_), game(nullptr), camera(nullptr),
@@ -138,16 +137,14 @@ void ChessApp::idle() {
     game->takeTurn();
     searching = false;
 
-    if (pendingCommand != DeferredCommand::None) {
-        const DeferredCommand command = pendingCommand;
-        pendingCommand = DeferredCommand::None;
-        executeBoardCommand(command);
-    }
+    runPendingCommand();
     // A piece picked up during the search had its targets made on another board.
-    if (computerTurn && state == InteractionState::Picking && !picker->refreshHeldPiece())
+    if (computerTurn && state == InteractionState::Picking && picker->heldPiece() &&
+        !picker->refreshHeldPiece())
         state = InteractionState::Normal;
-    // Nothing will ever take a move chosen for a game that has ended meanwhile.
-    if (state == InteractionState::MoveChosen && game->gameOver) dropChosenMove();
+    // Nothing will ever take a move chosen for a game that has ended meanwhile, or for a side
+    // the computer plays now.
+    checkHeldPiece();
 }
 
 // ---- Frame pacing ----
@@ -225,34 +222,55 @@ void ChessApp::afterEvent() {
     scheduleFrame();
 }
 
+bool ChessApp::offerToWidgets(int button, int x, int y) {
+    const int overlayY = windowHeight - y;
+    if (menu->click(button, GLUT_DOWN, x, overlayY) ||
+        playControls->click(button, GLUT_DOWN, x, overlayY) ||
+        infoPanel->click(button, GLUT_DOWN, x, overlayY)) {
+        requestFrame();
+        return true;
+    }
+    return false;
+}
+
+bool ChessApp::hoverWidgets(int x, int y) {
+    const int overlayY = windowHeight - y;
+    if (menu->hover(x, overlayY) || playControls->hover(x, overlayY) ||
+        infoPanel->hover(x, overlayY)) {
+        requestFrame();
+        return true;
+    }
+    return false;
+}
+
 void ChessApp::mouse(int button, int buttonState, int x, int y) {
     if (dialogOpen) return; // the dialog has the user's attention until it closes
+    // A hint stays until the next click, which then works as always.
+    if (buttonState == GLUT_DOWN) clearHint();
     switch (state) {
     case InteractionState::TitleScreen:
         titleScreen->skip();
         state = InteractionState::Normal;
         break;
-    case InteractionState::Normal: {
-        if (buttonState != GLUT_DOWN) return;
-        const int overlayY = windowHeight - y;
-        if (menu->click(button, GLUT_DOWN, x, overlayY) ||
-            playControls->click(button, GLUT_DOWN, x, overlayY) ||
-            infoPanel->click(button, GLUT_DOWN, x, overlayY)) {
-            requestFrame();
-            return;
-        }
+    case InteractionState::Normal:
+        if (buttonState != GLUT_DOWN || offerToWidgets(button, x, y)) return;
         if (humanSide == -1 || game->gameOver || game->paused) return;
         state = InteractionState::Picking;
         picker->click(button, GLUT_DOWN, x, y);
         break;
-    }
     case InteractionState::Picking:
+        // The widgets stay in reach while a piece is held; it stays held.
+        if (buttonState == GLUT_DOWN && offerToWidgets(button, x, y)) return;
         if (picker->click(button, buttonState, x, y))
             state = InteractionState::MoveChosen;
         else if (selectedIndex == -1)
             state = InteractionState::Normal;
         break;
     case InteractionState::MoveChosen:
+        // The move waits for its side's turn; the widgets stay in reach, and a right click
+        // takes the move back.
+        if (buttonState != GLUT_DOWN || offerToWidgets(button, x, y)) return;
+        if (button == GLUT_RIGHT_BUTTON) letGoOfPiece();
         break;
     }
 }
@@ -262,14 +280,9 @@ void ChessApp::motion(int x, int y) {
 }
 
 void ChessApp::passiveMotion(int x, int y) {
-    if (state == InteractionState::Normal) {
-        const int overlayY = windowHeight - y;
-        if (menu->hover(x, overlayY) || playControls->hover(x, overlayY) ||
-            infoPanel->hover(x, overlayY))
-            requestFrame();
-    } else if (state == InteractionState::Picking && !dialogOpen) {
-        picker->hover(x, y);
-    }
+    if (state == InteractionState::TitleScreen) return;
+    hoverWidgets(x, y);
+    if (state == InteractionState::Picking && !dialogOpen) picker->hover(x, y);
 }
 
 void ChessApp::closeRequested() {
@@ -312,6 +325,10 @@ void ChessApp::keyboard(unsigned char key, int, int) {
     case ' ':
         playControls->press(PlayControls::PlayPause);
         break;
+    case 'H':
+    case 'h':
+        showHint(*this);
+        break;
     case EscapeKey:
         escape();
         break;
@@ -343,6 +360,11 @@ void ChessApp::special(int key, int, int) {
 }
 
 void ChessApp::escape() {
+    // A held piece or a move chosen ahead goes back first.
+    if (state == InteractionState::Picking || state == InteractionState::MoveChosen) {
+        letGoOfPiece();
+        return;
+    }
     if (settings->fullScreen) menu->onCommand(menu->fullScreenItem);
     if (menu->expanded) menu->onCommand(menu);
 }
@@ -361,7 +383,27 @@ void ChessApp::setPlayer(int side, PlayerKind kind) {
 
 // ---- Moves ----
 
+void ChessApp::showHintOnBoard(int side, int pieceIndex, MoveWord move) {
+    clearHint();
+    hintShown = true;
+    hintSide = side;
+    hintIndex = pieceIndex;
+    hintMove = move;
+    pieceModels[side][pieceIndex]->highlight = PieceModel::Translucent;
+    requestFrame();
+}
+
+void ChessApp::clearHint() {
+    if (!hintShown) return;
+    hintShown = false;
+    // The picker may hold the piece meanwhile: it keeps its look then.
+    if (!(selectedIndex == hintIndex && picker->heldSide == hintSide))
+        pieceModels[hintSide][hintIndex]->highlight = PieceModel::Opaque;
+    requestFrame();
+}
+
 bool ChessApp::performMove(int side, int pieceIndex, int toFile, int toRank) {
+    clearHint();
     selectedIndex = -1;
     const Piece* piece = game->pieces[side][pieceIndex];
     if (!game->makeMove(MoveWord(piece->file, piece->rank, toFile, toRank))) return false;
@@ -394,6 +436,32 @@ void ChessApp::dropChosenMove() {
     selectedIndex = -1;
     state = InteractionState::Normal;
     requestFrame();
+}
+
+void ChessApp::letGoOfPiece() {
+    if (picker->heldPiece()) picker->putBack();
+    if (state == InteractionState::Picking || state == InteractionState::MoveChosen)
+        dropChosenMove();
+}
+
+bool ChessApp::isHuman(int side) const {
+    return game->players[side]->kind == PlayerKind::Human;
+}
+
+void ChessApp::playersChanged() {
+    if (humanSide == -1 || !isHuman(humanSide)) {
+        // The side to move when a human plays it, else the other side when a human plays
+        // that one: a human may pick up a piece while the computer thinks.
+        const int toMove = game->sideToMove;
+        humanSide = isHuman(toMove) ? toMove : isHuman(toMove ^ 1) ? toMove ^ 1 : -1;
+    }
+    checkHeldPiece();
+}
+
+void ChessApp::checkHeldPiece() {
+    const bool holding = state == InteractionState::MoveChosen ||
+                         (state == InteractionState::Picking && picker->heldPiece());
+    if (holding && (game->gameOver || !isHuman(picker->heldSide))) letGoOfPiece();
 }
 
 // ---- The game's listener ----
@@ -433,6 +501,7 @@ bool ChessApp::computerMove(int side, int pieceIndex, int toFile, int toRank) {
 }
 
 void ChessApp::syncModels() {
+    clearHint();
     for (int side = 0; side < 2; ++side) {
         for (int index = 0; index < PiecesPerSide; ++index) {
             const Piece* piece = game->pieces[side][index];
@@ -497,6 +566,13 @@ void ChessApp::pumpMessage() {
 
 // ---- Board commands ----
 
+void ChessApp::runPendingCommand() {
+    if (pendingCommand == DeferredCommand::None) return;
+    const DeferredCommand command = pendingCommand;
+    pendingCommand = DeferredCommand::None;
+    executeBoardCommand(command);
+}
+
 void ChessApp::runBoardCommand(DeferredCommand command) {
     if (searching) {
         // The search has trial moves on the board: stop it and act once it has unwound.
@@ -514,6 +590,7 @@ void ChessApp::executeBoardCommand(DeferredCommand command) {
     case DeferredCommand::NewGame: {
         bool kept = false;
         if (!keepGameBeforeDiscarding(kept)) break;
+        letGoOfPiece();
         if (kept) followKeptGames(game->keptCount - 1);
         game->newGame();
         if (kept) showMessage(Game::previousGameKept());
@@ -531,10 +608,13 @@ void ChessApp::executeBoardCommand(DeferredCommand command) {
         else
             menu->saveGameAs();
         dialogOpen = false;
+        // A game read from a file: nothing held for the game before it stays held.
+        if (command == DeferredCommand::Open) letGoOfPiece();
         requestFrame();
         break;
     case DeferredCommand::Back:
     case DeferredCommand::Forward:
+        letGoOfPiece();
         if (command == DeferredCommand::Back)
             game->back();
         else

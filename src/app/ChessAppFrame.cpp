@@ -106,6 +106,9 @@ void ChessApp::drawScene() {
 
     drawPieces(GL_RENDER, true);
     if (const Piece* held = picker->heldPiece()) targetMarker->drawTargets(*held->board, *held);
+    if (hintShown)
+        targetMarker->drawTarget(shownBoard(), hintSide, hintMove.toFile(), hintMove.toRank(),
+                                 false);
     turnMarker->draw();
 }
 

@@ -5,6 +5,7 @@
 #include "game/Game.h"
 #include "platform/AtomicFile.h"
 #include "platform/DataFolders.h"
+#include "platform/RegularFile.h"
 #include "rules/Legality.h"
 #include "rules/MoveText.h"
 
@@ -40,15 +41,17 @@ constexpr size_t MaxFileBytes = 64 * 1024;
 constexpr size_t MaxWordLength = 64;
 char fileBytes[MaxFileBytes + 1];
 
-// Reads the start of the file into fileBytes; its length, or -1 when the file cannot be
-// opened or read as a file (a directory). `cutShort` tells that the file goes on past
-// MaxFileBytes, or that reading failed part way.
+constexpr long CannotOpen = -1;
+constexpr long NotAPlainFile = -2;
+
+// Reads the start of the file into fileBytes; its length, CannotOpen when the file cannot be
+// opened or read (a folder), or NotAPlainFile (a named pipe, a device). `cutShort` tells that
+// the file goes on past MaxFileBytes, or that reading failed part way.
 long readSavedFile(const char* path, bool& cutShort) {
     cutShort = false;
     // Not blocking on opening: a named pipe without a writer must not hang the window.
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return -1;
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    const int fd = openRegularFile(path);
+    if (fd < 0) return errno == EINVAL ? NotAPlainFile : CannotOpen;
     size_t length = 0;
     while (length < sizeof fileBytes) {
         const ssize_t n = ::read(fd, fileBytes + length, sizeof fileBytes - length);
@@ -113,6 +116,28 @@ void rememberPath(char* fileName, const char* path) {
         std::memmove(fileName, path, length + 1); // path may be fileName itself
 }
 
+// Whether files may be made in the folder of `path`.
+bool folderWritable(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    if (!slash) return ::access(".", W_OK) == 0;
+    char folder[PATH_MAX];
+    const size_t length = slash == path ? 1 : size_t(slash - path);
+    if (length >= sizeof folder) return true; // not the reason
+    std::memcpy(folder, path, length);
+    folder[length] = '\0';
+    return ::access(folder, W_OK) == 0;
+}
+
+// After the message of a load: where an earlier save of the file, killed while it wrote the
+// file in place, left the file's contents from before.
+void noteLeftOverCopy(char* message, size_t size, const char* path) {
+    char copy[PATH_MAX];
+    if (!findLeftOverCopy(path, copy, sizeof copy)) return;
+    const size_t length = std::strlen(message);
+    std::snprintf(message + length, size - length,
+                  "; a save was interrupted, the earlier version is in '%s'", copy);
+}
+
 // The record's first `count` words as the file holds them; returns the length.
 size_t formatRecord(const HistoryEntry* history, int count, char* out) {
     size_t length = 0;
@@ -137,7 +162,13 @@ bool Game::writeRecordFile(const char* path, int count) const {
 bool Game::saveGame(const char* path) {
     char message[MessageSize];
     if (!writeRecordFile(path, historyCount)) {
-        std::snprintf(message, sizeof message, "Error in saving '%s'", path);
+        const int error = errno;
+        const bool folderLocked =
+            (error == EACCES || error == EPERM || error == EROFS) && !folderWritable(path);
+        std::snprintf(message, sizeof message,
+                      folderLocked ? "Error in saving '%s': the folder cannot be written"
+                                   : "Error in saving '%s'",
+                      path);
         listener->showMessage(message);
         return false;
     }
@@ -228,16 +259,22 @@ Game::Keeping Game::keepUnsavedGame() {
 bool Game::loadGame(const char* path) {
     bool cutShort = false;
     const long size = readSavedFile(path, cutShort);
-    if (size < 0) return false; // cannot be opened or read as a file: nothing changes
+    char message[2 * MessageSize];        // the kept game's message may come first
+    if (size == CannotOpen) return false; // nothing changes, and there is nothing to say
+    if (size == NotAPlainFile) {          // not a game: answered at once
+        std::snprintf(message, sizeof message, "Error in loading '%s' record 0", path);
+        listener->showMessage(message);
+        return false;
+    }
 
     // A trial run on a board of its own shows whether the file holds a game at all; the game
     // on screen is replaced only when at least one move of the file can be applied.
     static Board trial;
     trial.reset();
     bool failed = replayWords(trial, size_t(size), cutShort);
-    char message[2 * MessageSize]; // the kept game's message may come first
     if (failed && trial.historyCount == 0) {
         std::snprintf(message, sizeof message, "Error in loading '%s' record 0", path);
+        noteLeftOverCopy(message, sizeof message, path);
         listener->showMessage(message);
         return false;
     }
@@ -266,12 +303,14 @@ bool Game::loadGame(const char* path) {
     if (failed) {
         std::snprintf(message, sizeof message, "%s%sError in loading '%s' record %d", before,
                       joiner, path, historyCount);
+        noteLeftOverCopy(message, sizeof message, path);
         listener->showMessage(message);
     }
     listener->syncModels();
     if (failed) return false;
     std::snprintf(message, sizeof message, "%s%sgame '%s' loaded successfully", before, joiner,
                   path);
+    noteLeftOverCopy(message, sizeof message, path);
     rememberPath(fileName, path);
     listener->showMessage(message);
     return true;

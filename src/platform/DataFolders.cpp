@@ -1,6 +1,7 @@
 #include "platform/DataFolders.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -38,7 +39,7 @@ void setError(char* error, size_t errorSize, const char* what, const char* path,
 // Copies `from` to the new file `to` (mode 0600). When `to` already exists nothing is done;
 // a copy that fails half-way is removed, so the next start tries again.
 bool copyIfAbsent(const char* from, const char* to, int& err) {
-    int in = open(from, O_RDONLY | O_CLOEXEC);
+    int in = openRegularFile(from);
     if (in < 0) {
         err = errno;
         return err == ENOENT; // no default: the game uses its built-in settings
@@ -105,6 +106,21 @@ bool userFolderFor(const char* xdgDataHome, const char* home, char* out, size_t 
     return true;
 }
 
+void userFolderProblem(const char* xdgDataHome, const char* home, char* out, size_t size) {
+    if (size == 0) return;
+    if (xdgDataHome && xdgDataHome[0] == '/')
+        std::snprintf(out, size,
+                      "Cannot use the folder XDG_DATA_HOME names: the name is too long (%zu "
+                      "characters)",
+                      std::strlen(xdgDataHome));
+    else if (home && home[0] == '/')
+        std::snprintf(out, size,
+                      "Cannot use the home folder: its name is too long (%zu characters)",
+                      std::strlen(home));
+    else
+        std::snprintf(out, size, "Cannot find the home folder (HOME is not set)");
+}
+
 bool prepareUserFolder(const char* folder, const char* defaultConfig, char* error,
                        size_t errorSize) {
     char path[DataPathSize];
@@ -168,9 +184,9 @@ bool enterUserFolder(char* error, size_t errorSize) {
         home = entry ? entry->pw_dir : nullptr;
     }
     char folder[DataPathSize];
-    if (!userFolderFor(std::getenv("XDG_DATA_HOME"), home, folder, sizeof folder)) {
-        if (errorSize)
-            std::snprintf(error, errorSize, "Cannot find the home folder (HOME is not set)");
+    const char* xdgDataHome = std::getenv("XDG_DATA_HOME");
+    if (!userFolderFor(xdgDataHome, home, folder, sizeof folder)) {
+        userFolderProblem(xdgDataHome, home, error, errorSize);
         return false;
     }
     char defaultConfig[DataPathSize];

@@ -46,9 +46,10 @@ enum MenuId {
     LinearMappingId = 24,
     TextureBorderId = 25,
     HelpId = 26,
+    MasterId = 42,
+    HintId = 43,
     ResignId = 44,
     OfferDrawId = 45,
-    MasterId = 42
 };
 
 const char* onOff(bool value) {
@@ -149,9 +150,10 @@ MenuTree::MenuTree(ChessApp* app_, int x_, int y_)
     bluePlayerItem = make(gameItem, "", BluePlayerId);
     levelItem = make(gameItem, "", LevelId);
     bookMoveItem = make(gameItem, "", BookMoveId);
+    masterItem = make(gameItem, "", MasterId);
+    hintItem = make(gameItem, "Hint", HintId);
     resignItem = make(gameItem, "Resign", ResignId);
     offerDrawItem = make(gameItem, "Offer draw", OfferDrawId);
-    masterItem = make(gameItem, "", MasterId);
     cameraItem = make(this, "Camera", CameraId);
     for (int i = 0; i < 4; ++i) cameraViewItems[i] = make(cameraItem, "", NormalRedViewId + i);
     displayItem = make(this, "Display", DisplayId);
@@ -173,7 +175,8 @@ MenuTree::~MenuTree() {
                          saveAsItem,         quitItem,
                          gameItem,           redPlayerItem,
                          bluePlayerItem,     levelItem,
-                         bookMoveItem,       resignItem,
+                         bookMoveItem,       masterItem,
+                         hintItem,           resignItem,
                          offerDrawItem,      cameraItem,
                          cameraViewItems[0], cameraViewItems[1],
                          cameraViewItems[2], cameraViewItems[3],
@@ -181,8 +184,7 @@ MenuTree::~MenuTree() {
                          boardTextureItem,   mirrorEffectItem,
                          slidePieceItem,     gameInfoItem,
                          advancedItem,       linearMappingItem,
-                         textureBorderItem,  helpItem,
-                         masterItem};
+                         textureBorderItem,  helpItem};
     for (MenuItem* item : items) delete item;
 }
 
@@ -219,6 +221,7 @@ void MenuTree::runCommand(int itemId) {
         const int side = itemId == RedPlayerId ? Red : Blue;
         const bool computer = app->playerSetting(side) == PlayerKind::Computer;
         app->setPlayer(side, computer ? PlayerKind::Human : PlayerKind::Computer);
+        app->playersChanged();
         // A running search sees the flag and gives up.
         app->game->paused = true;
         app->showMessage("Press Play button to continue");
@@ -241,6 +244,9 @@ void MenuTree::runCommand(int itemId) {
         settings->cameraType = itemId - NormalRedViewId;
         app->camera->setView(settings->cameraType);
         settingsChanged();
+        break;
+    case HintId:
+        showHint(*app);
         break;
     case ResignId:
         resignGame(*app);

@@ -400,7 +400,7 @@ class DialogueTest(unittest.TestCase):
                 os.mkfifo(fifo)
                 for path in (work, fifo, "/dev/zero"):
                     engine.send("setoption name BookFile value " + path, "isready")
-                    engine.expect(r"info string book file '%s' is not a regular file; no book"
+                    engine.expect(r"info string cannot read book file '%s'; no book"
                                   % re.escape(path), AT_ONCE)
                     engine.expect(r"readyok", AT_ONCE)
                 engine.send("setoption name OwnBook value true", "position startpos",

@@ -5,21 +5,12 @@
 #include "platform/DataFolders.h"
 #include "rules/Legality.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-// Only a regular file is read: a folder, a named pipe or a device would fail or block.
-bool regularFile(const std::string& path) {
-    struct stat s;
-    return stat(path.c_str(), &s) == 0 && S_ISREG(s.st_mode);
-}
-
-} // namespace
-
+// The book reader opens nothing but a plain file, and never waits on opening: a folder, a
+// named pipe or a device is refused at once.
 bool UciEngine::useBookFile(const std::string& path) {
-    if (!regularFile(path) || !game->book->readBook(path.c_str())) return false;
+    if (!game->book->readBook(path.c_str())) return false;
     bookFile = path;
     return true;
 }
@@ -28,11 +19,7 @@ void UciEngine::setBookFile(const std::string& path) {
     OpeningBook& book = *game->book;
     bookFile.clear();
     if (!path.empty() && path != "<empty>") {
-        struct stat s;
-        if (stat(path.c_str(), &s) == 0 && !S_ISREG(s.st_mode)) {
-            printf("info string book file '%s' is not a regular file; no book\n", path.c_str());
-            book.clear();
-        } else if (book.readBook(path.c_str())) {
+        if (book.readBook(path.c_str())) {
             bookFile = path;
         } else {
             printf("info string cannot read book file '%s'; no book\n", path.c_str());
@@ -47,7 +34,7 @@ void UciEngine::setBookFile(const std::string& path) {
     candidates.push_back(QUENDAR_BUILD_BOOK);
 #endif
     for (const std::string& c : candidates)
-        if (access(c.c_str(), R_OK) == 0 && regularFile(c) && book.readBook(c.c_str())) {
+        if (access(c.c_str(), R_OK) == 0 && book.readBook(c.c_str())) {
             bookFile = c;
             return;
         }
