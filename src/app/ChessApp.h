@@ -158,6 +158,7 @@ class ChessApp : public GlutWindow, public GameListener {
     void showMessage(const char* text) override;
     int maxDepth() override;
     bool useBook() override;
+    int masterMoveTimeMs() override;
     void pumpMessage() override;
 
     // Who plays a side, a seat: the RedPlayer or BluePlayer setting (0 human, 1 computer,
