@@ -6,6 +6,7 @@
 #include "app/Picker.h"
 #include "app/TitleSequence.h"
 #include "config/Settings.h"
+#include "config/UiScale.h"
 #include "game/Analysis.h"
 #include "game/ComputerPlayer.h"
 #include "game/EnginePlayer.h"
@@ -16,6 +17,7 @@
 #include "render/BoardModel.h"
 #include "render/Camera.h"
 #include "render/Markers.h"
+#include "render/OverlayScale.h"
 #include "render/PieceModel.h"
 #include "render/Texture.h"
 #include "render/TgaImage.h"
@@ -68,7 +70,9 @@ ChessApp::ChessApp(Settings* settings_)
       statusLine(nullptr), menu(nullptr), playControls(nullptr), infoPanel(nullptr), sideTextures(),
       pieceTexture(nullptr), picker(nullptr), titleScreen(nullptr),
       aspect(float(WindowWidth) / WindowHeight), state(InteractionState::TitleScreen),
-      humanSide(-1), selectedIndex(-1), windowWidth(WindowWidth), windowHeight(WindowHeight) {
+      humanSide(-1), selectedIndex(-1), windowWidth(WindowWidth), windowHeight(WindowHeight),
+      overlayWidth(WindowWidth), overlayHeight(WindowHeight) {
+    wantedOverlayScale = parseUiScale(settings->lookup("UiScale"));
     game = new Game(this);
     game->keepUnsavedGames = true;
     for (int e = 0; e < Game::EngineCount; ++e) {
@@ -325,8 +329,9 @@ void ChessApp::pollEngines() {
     }
 }
 
-bool ChessApp::offerToWidgets(int button, int x, int y) {
-    const int overlayY = windowHeight - y;
+bool ChessApp::offerToWidgets(int button, int windowX, int windowY) {
+    const int x = windowX / overlayScale();
+    const int overlayY = (windowHeight - 1 - windowY) / overlayScale() + 1;
     if (menu->click(button, GLUT_DOWN, x, overlayY) ||
         playControls->click(button, GLUT_DOWN, x, overlayY) ||
         infoPanel->click(button, GLUT_DOWN, x, overlayY)) {
@@ -336,8 +341,9 @@ bool ChessApp::offerToWidgets(int button, int x, int y) {
     return false;
 }
 
-bool ChessApp::hoverWidgets(int x, int y) {
-    const int overlayY = windowHeight - y;
+bool ChessApp::hoverWidgets(int windowX, int windowY) {
+    const int x = windowX / overlayScale();
+    const int overlayY = (windowHeight - 1 - windowY) / overlayScale() + 1;
     if (menu->hover(x, overlayY) || playControls->hover(x, overlayY) ||
         infoPanel->hover(x, overlayY)) {
         requestFrame();
