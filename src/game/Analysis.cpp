@@ -4,13 +4,6 @@
 #include "game/Game.h"
 #include "rules/Legality.h"
 
-namespace {
-
-// The built-in search analyses at the strongest level.
-constexpr int BuiltInLevel = 8;
-
-} // namespace
-
 Analysis::Analysis(Game* game_, const std::string& builtInCommand)
     : game(game_), builtInCommandLine(builtInCommand), scratch(new Board()) {}
 
@@ -20,9 +13,10 @@ Analysis::~Analysis() {
 
 EngineClient& Analysis::builtIn() {
     if (!builtInClient) {
-        builtInClient.reset(new EngineClient(builtInCommandLine, EngineDialect::Ucci, true));
-        builtInClient->startOptions = "setoption name Level value " + std::to_string(BuiltInLevel) +
-                                      "\nsetoption usebook false";
+        // The engine tool's strong search (no Level set), in UCI for its MultiPV lines; its
+        // book would answer at once and show no line.
+        builtInClient.reset(new EngineClient(builtInCommandLine, EngineDialect::Uci, true));
+        builtInClient->startOptions = "setoption name OwnBook value false";
         builtInClient->displayName = "built-in computer";
     }
     return *builtInClient;

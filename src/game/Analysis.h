@@ -34,7 +34,7 @@ class Analysis {
     Analysis(Game* game, const std::string& builtInCommand);
     ~Analysis();
 
-    // Analysis on with this engine (null: the built-in search at level 8), or off.
+    // Analysis on with this engine (null: the built-in strong search), or off.
     void start(EngineClient* engine);
     void stop();
     bool on() const { return client != nullptr; }

@@ -40,7 +40,9 @@ void EnginePlayer::requestMoveFor(int millis) {
 void EnginePlayer::ask() {
     Game& g = *game;
     hintAsked = hintReady = false; // the engine's own move comes first
-    requestMoveFor(moveMillis);
+    // The Master time when that is on, as for the built-in computer.
+    const int master = g.listener->masterMoveTimeMs();
+    requestMoveFor(master > 0 ? master : moveMillis);
     asked = true;
     askedSide = g.sideToMove;
     askedHistory = g.historyCount;

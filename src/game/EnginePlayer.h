@@ -12,7 +12,8 @@
 
 class EnginePlayer : public Player {
   public:
-    // The time an engine thinks about each move.
+    // The time an engine thinks about each move, unless the Master time is set (the
+    // listener's masterMoveTimeMs), which then holds for engines too.
     static constexpr int DefaultMoveMillis = 2000;
 
     EngineClient client;

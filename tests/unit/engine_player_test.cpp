@@ -319,3 +319,22 @@ TEST(EnginePlayer, HintsComeFromTheSeatedEngine) {
         EXPECT_EQ(g.game.historyCount, 0);
     }
 }
+
+// With the Master time set, an engine gets that time for its move, as the computer does.
+TEST(EnginePlayer, TheMasterTimeHoldsForEnginesToo) {
+    ScratchDir scratch;
+    const std::string log = scratch.path("said.txt");
+    setenv("STANDIN_LOG", log.c_str(), 1);
+    {
+        EngineGame g(StandIn + "slow", EngineDialect::Ucci, true, 200, 2000);
+        g.listener.masterMs = 700;
+        g.game.players[Red] = g.game.humanPlayer;
+        g.listener.script = {mv("h2e2")};
+        g.playUntil(2, 10);
+        EXPECT_EQ(g.game.historyCount, 2) << g.engine->failureMessage();
+    }
+    unsetenv("STANDIN_LOG");
+    const std::string said = readFile(log);
+    EXPECT_NE(said.find("go time 700 movestogo 1"), std::string::npos) << said;
+    EXPECT_EQ(said.find("go time 200"), std::string::npos) << said;
+}
