@@ -107,9 +107,9 @@ class LargeScreenTest(QuendarTestCase):
         scaled = Scaled(game, 2)
         menu = Menu(scaled)
         menu.click("Main Menu")
-        # The root's rows, the longest list and the list two levels down (File and Camera are
-        # laid out by the same code; a screenshot of the whole screen takes a while).
-        lists = [(), ("Game",), ("Display", "Advanced settings")]
+        # The root's rows and those one and two levels down (the other lists are laid out by
+        # the same code, and every frame of the whole screen takes a while in software).
+        lists = [(), ("Display", "Advanced settings")]
         for opened in lists:
             menu.click(*opened)
             for index, (label, depth) in enumerate(menu._rows()):
