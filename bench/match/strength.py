@@ -150,12 +150,12 @@ def play_game(players, referee, opening, args):
     """(result for Red 1/0.5/0, how it ended, the side at fault or None, answer times)."""
     moves = opening.split() if opening else []
     seen = {}
-    checks = []  # per position: the side to move is in check
+    checks = {}  # per position, by the number of moves before it: the side to move is in check
     times = {0: [], 1: []}
     for ply in range(args.max_plies):
         side = len(moves) % 2
         legal, key, in_check = referee.judge(moves)
-        checks.append(in_check)
+        checks[len(moves)] = in_check
         seen.setdefault(key, []).append(len(moves))
         if not legal:
             return (0 if side == 0 else 1), "no move for the side to move", None, times
