@@ -2,6 +2,7 @@
 // title) on a real application object in a real GLUT window, driven through the
 // application's own mouse routing in window coordinates.
 #include "app/ChessApp.h"
+#include "app/ScreenDensity.h"
 #include "app/TitleSequence.h"
 #include "config/Settings.h"
 #include "game/ComputerPlayer.h"
@@ -291,6 +292,24 @@ TEST(OverlayScaleChoice, WholeTimesThe640x480ControlsFitWithinThree) {
     for (const Case& c : cases)
         EXPECT_EQ(chooseOverlayScale(c.width, c.height, c.wanted), c.scale)
             << c.width << "x" << c.height << " wanted " << c.wanted;
+}
+
+TEST(OverlayScaleChoice, ADenseScreenOpensABiggerWindowAsFarAsItFits) {
+    struct Case {
+        int dpi, width, height, scale;
+    } cases[] = {
+        {96, 1920, 1080, 1},  {100, 1920, 1080, 1}, {143, 3840, 2160, 1}, {144, 3840, 2160, 2},
+        {192, 3840, 2160, 2}, {240, 3840, 2160, 3}, {300, 3840, 2160, 3}, {288, 1920, 1080, 2},
+        {192, 1024, 768, 1},  {0, 1920, 1080, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(windowScaleForDensity(c.dpi, c.width, c.height), c.scale)
+            << c.dpi << " dpi on " << c.width << "x" << c.height;
+    EXPECT_EQ(xftDotsPerInch("Xft.antialias:\t1\nXft.dpi:\t192\nXft.hinting:\t1\n"), 192);
+    EXPECT_EQ(xftDotsPerInch("Xft.dpi: 144.4"), 144);
+    EXPECT_EQ(xftDotsPerInch("Xcursor.size:\t24\n"), 0);
+    EXPECT_EQ(xftDotsPerInch("Xft.dpi:\tlarge\n"), 0);
+    EXPECT_EQ(xftDotsPerInch(nullptr), 0);
 }
 
 TEST_F(Widgets, LargeWindowDrawsTheControlsTwiceAsBigAndHitsThemThere) {
