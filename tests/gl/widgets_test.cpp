@@ -433,6 +433,42 @@ TEST_F(Widgets, LevelCyclesAndEveryChangeIsSaved) {
     EXPECT_EQ(settings->maxDepth, 3);
 }
 
+TEST_F(Widgets, MasterRowCyclesItsTimesAfterBookMoveAndWritesItsLineOnceChanged) {
+    MenuTree* m = app->menu;
+    // After the rows of the first release and before the rows of the match commands.
+    const MenuItem* gameRows[] = {m->redPlayerItem, m->bluePlayerItem, m->levelItem,
+                                  m->bookMoveItem,  m->masterItem,     m->hintItem,
+                                  m->resignItem,    m->offerDrawItem};
+    ASSERT_EQ(m->gameItem->childCount, 8);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(m->gameItem->children[i], gameRows[i]) << i;
+    EXPECT_STREQ(m->masterItem->label, "Master: off");
+    EXPECT_EQ(app->masterMoveTimeMs(), 0);
+
+    press(m);
+    press(m->gameItem);
+    // Another setting changed: the file gets no Master line.
+    press(m->levelItem);
+    EXPECT_EQ(config().find("Master"), std::string::npos);
+    struct Step {
+        const char* label;
+        const char* written;
+        int ms;
+    } steps[] = {{"Master: 1 s", "1", 1000},
+                 {"Master: 5 s", "5", 5000},
+                 {"Master: 15 s", "15", 15000},
+                 {"Master: off", "off", 0}};
+    for (const Step& step : steps) {
+        press(m->masterItem);
+        EXPECT_STREQ(m->masterItem->label, step.label);
+        EXPECT_EQ(configValue(config(), "Master"), step.written);
+        EXPECT_EQ(app->masterMoveTimeMs(), step.ms);
+    }
+    // One line, at the end, the other lines as they were.
+    std::string expected = DefaultConfig;
+    expected.replace(expected.find("MaxDepth = 4"), 12, "MaxDepth = 5");
+    EXPECT_EQ(config(), expected + "Master = off\n");
+}
+
 TEST_F(Widgets, OptionItemsToggleTheirSettingAndSaveIt) {
     MenuTree* m = app->menu;
     press(m);
