@@ -435,12 +435,13 @@ TEST_F(Widgets, LevelCyclesAndEveryChangeIsSaved) {
 
 TEST_F(Widgets, MasterRowCyclesItsTimesAfterBookMoveAndWritesItsLineOnceChanged) {
     MenuTree* m = app->menu;
-    // After the rows of the first release and before the rows of the match commands.
+    // After the rows of the first release and before the rows of the match commands; the
+    // analysis board last.
     const MenuItem* gameRows[] = {m->redPlayerItem, m->bluePlayerItem, m->levelItem,
                                   m->bookMoveItem,  m->masterItem,     m->hintItem,
-                                  m->resignItem,    m->offerDrawItem};
-    ASSERT_EQ(m->gameItem->childCount, 8);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(m->gameItem->children[i], gameRows[i]) << i;
+                                  m->resignItem,    m->offerDrawItem,  m->analyseItem};
+    ASSERT_EQ(m->gameItem->childCount, 9);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(m->gameItem->children[i], gameRows[i]) << i;
     EXPECT_STREQ(m->masterItem->label, "Master: off");
     EXPECT_EQ(app->masterMoveTimeMs(), 0);
 
