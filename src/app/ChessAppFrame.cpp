@@ -11,6 +11,7 @@
 #include "render/Camera.h"
 #include "render/Markers.h"
 #include "render/PieceModel.h"
+#include "ui/ClockView.h"
 #include "ui/InfoPanel.h"
 #include "ui/MenuTree.h"
 #include "ui/PlayControls.h"
@@ -55,6 +56,7 @@ void ChessApp::reshape(int width, int height) {
     menu->layout();
     playControls->layout(width - 130, height - 10);
     infoPanel->setPosition(width - 130, height - 70);
+    clockView->layout(width);
 }
 
 void ChessApp::display() {
@@ -122,6 +124,7 @@ void ChessApp::drawOverlay() {
         menu->draw();
         playControls->draw();
         infoPanel->draw();
+        clockView->draw();
     }
     endOverlay();
 }

@@ -131,8 +131,17 @@ void ConfigFile::setValue(const char* key, const char* value) {
 }
 
 bool ConfigFile::rewrite(const char* path) {
+    return rewriteFile(path, nullptr);
+}
+
+bool ConfigFile::rewriteAdding(const char* path, const char* key) {
+    return rewriteFile(path, key);
+}
+
+bool ConfigFile::rewriteFile(const char* path, const char* addKey) {
     FILE* in = std::fopen(path, "r");
     if (!in) return false;
+    bool keyFound = false;
     const bool ok = replaceFile(path, [&](std::string& out) {
         enum { Key, Verbatim, Dropping } state = Key;
         char key[KeySize + 1];
@@ -160,6 +169,8 @@ bool ConfigFile::rewrite(const char* path) {
             } else {
                 key[keyLength <= KeySize ? keyLength : KeySize] = '\0';
                 const char* value = keyLength > 0 && keyLength < KeySize ? lookup(key) : nullptr;
+                if (addKey && keyLength > 0 && keyLength < KeySize && strcasecmp(key, addKey) == 0)
+                    keyFound = true;
                 if (value) {
                     out += ' ';
                     out += value;
@@ -170,6 +181,14 @@ bool ConfigFile::rewrite(const char* path) {
             }
         }
         if (state == Dropping) out += '\n';
+        const char* added = addKey && !keyFound ? lookup(addKey) : nullptr;
+        if (added) {
+            if (!out.empty() && out.back() != '\n') out += '\n';
+            out += addKey;
+            out += " = ";
+            out += added;
+            out += '\n';
+        }
         return !std::ferror(in);
     });
     std::fclose(in);

@@ -57,7 +57,14 @@ bool Settings::load() {
         loadedValues[i] = f.defaultValue;
         changedSinceLoad[i] = false;
     }
+    clockMinutes = 0;
+    clockIncrement = 0;
+    clockFaulty = false;
     if (!read(path)) return false;
+    if (const char* clock = lookup("Clock")) {
+        clockFaulty = !parseClock(clock, clockMinutes, clockIncrement);
+        if (clockFaulty) clockMinutes = clockIncrement = 0;
+    }
     for (const Field& f : Fields) {
         const char* value = lookup(f.key);
         if (!value) continue; // not in the file: the default stays
@@ -103,5 +110,51 @@ bool Settings::save() {
         else if (!onlyChanged)
             setValue(f.key, text);
     }
-    return missing ? writeNew(path) : table.rewrite(path);
+    // The clock's line: kept up to date when the file has one, added once a clock is on.
+    char clock[32];
+    formatClock(clockMinutes, clockIncrement, clock, sizeof clock);
+    const bool clockOn = clockMinutes > 0;
+    if (missing) {
+        if (clockOn) append("Clock", clock);
+        return writeNew(path);
+    }
+    if (table.lookup("Clock"))
+        table.setValue("Clock", clock);
+    else if (clockOn)
+        table.append("Clock", clock);
+    return table.rewriteAdding(path, "Clock");
+}
+
+bool Settings::parseClock(const char* text, int& minutes, int& increment) {
+    if (strcasecmp(text, "off") == 0) {
+        minutes = increment = 0;
+        return true;
+    }
+    // Digits only: strtol alone would take a sign or leading blanks.
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (!digit(text[0])) return false;
+    char* end;
+    errno = 0;
+    const long m = std::strtol(text, &end, 10);
+    if (end == text || errno == ERANGE || m < 1 || m > MaxClockMinutes) return false;
+    long s = 0;
+    if (*end == '+') {
+        const char* start = end + 1;
+        if (!digit(*start)) return false;
+        s = std::strtol(start, &end, 10);
+        if (end == start || errno == ERANGE || s < 0 || s > MaxClockIncrement) return false;
+    }
+    if (*end != '\0') return false;
+    minutes = int(m);
+    increment = int(s);
+    return true;
+}
+
+void Settings::formatClock(int minutes, int increment, char* text, int size) {
+    if (minutes <= 0)
+        std::snprintf(text, size_t(size), "off");
+    else if (increment > 0)
+        std::snprintf(text, size_t(size), "%d+%d", minutes, increment);
+    else
+        std::snprintf(text, size_t(size), "%d", minutes);
 }

@@ -17,6 +17,13 @@ class Settings : public ConfigFile {
     bool gameInfo = true;
     bool linearMapping = true;
     bool textureBorder = false;
+    // The game clock: minutes for each side (0: no clock) and seconds added after each move.
+    // Written as "Clock = off", "5" or "10+5"; a file without the key has no clock, and
+    // gets the line only once a clock is chosen.
+    int clockMinutes = 0;
+    int clockIncrement = 0;
+    // The file's Clock value could not be read: the clock is off.
+    bool clockFaulty = false;
     bool loaded = false;
 
     // The file read by load() and written by save(); "quendar.cfg" in the working directory.
@@ -34,6 +41,12 @@ class Settings : public ConfigFile {
     bool save();
 
     static constexpr int FieldCount = 12;
+    static constexpr int MaxClockMinutes = 180;
+    static constexpr int MaxClockIncrement = 180;
+
+    // "off", "M" or "M+S" (M 1..180, S 0..180) into minutes and seconds; false when faulty.
+    static bool parseClock(const char* text, int& minutes, int& increment);
+    static void formatClock(int minutes, int increment, char* text, int size);
 
   private:
     // Each setting as load() left it (flags as 0 and 1), and whether it has differed since.

@@ -50,6 +50,13 @@ bool ComputerPlayer::play() {
         return true;
     }
 
+    // On a clock the computer spreads its time over the moves the game may still last.
+    GameClock& clock = g.clock;
+    if (clock.enabled && !timeLimited) {
+        const int movesLeft = (Game::DrawMoveCount + 2 - g.historyCount) / 2;
+        limitTime(*clock.source,
+                  thinkingTime(clock.left(g.sideToMove), clock.incrementMillis, movesLeft));
+    }
     int score = 0;
     if (!think(score)) return false; // interrupted: the board is back as it was
 
