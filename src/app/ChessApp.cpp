@@ -6,13 +6,16 @@
 #include "app/Picker.h"
 #include "app/TitleSequence.h"
 #include "config/Settings.h"
+#include "config/UiScale.h"
 #include "game/ComputerPlayer.h"
 #include "game/Game.h"
 #include "game/HumanPlayer.h"
 #include "platform/DataFolders.h"
+#include "platform/FileDialog.h"
 #include "render/BoardModel.h"
 #include "render/Camera.h"
 #include "render/Markers.h"
+#include "render/OverlayScale.h"
 #include "render/PieceModel.h"
 #include "render/Texture.h"
 #include "render/TgaImage.h"
@@ -29,15 +32,15 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {} // namespace
-
 ChessApp::ChessApp(Settings* settings_)
     : GlutWindow(), GameListener(), settings(settings_), game(nullptr), camera(nullptr),
       boardModel(nullptr), pieceModels(), targetMarker(nullptr), turnMarker(nullptr),
       statusLine(nullptr), menu(nullptr), playControls(nullptr), infoPanel(nullptr), sideTextures(),
       pieceTexture(nullptr), picker(nullptr), titleScreen(nullptr),
       aspect(float(WindowWidth) / WindowHeight), state(InteractionState::TitleScreen),
-      humanSide(-1), selectedIndex(-1), windowWidth(WindowWidth), windowHeight(WindowHeight) {
+      humanSide(-1), selectedIndex(-1), windowWidth(WindowWidth), windowHeight(WindowHeight),
+      overlayWidth(WindowWidth), overlayHeight(WindowHeight) {
+    wantedOverlayScale = parseUiScale(settings->lookup("UiScale"));
     game = new Game(this);
     game->keepUnsavedGames = true;
     for (int side = 0; side < 2; ++side) setPlayer(side, playerSetting(side));
@@ -180,10 +183,12 @@ void ChessApp::idle() {
     if (game->historyCount != recorded) logClocks();
     updateClock();
     // A piece picked up during the search had its targets made on another board.
-    if (computerTurn && state == InteractionState::Picking && !picker->refreshHeldPiece())
+    if (computerTurn && state == InteractionState::Picking && picker->heldPiece() &&
+        !picker->refreshHeldPiece())
         state = InteractionState::Normal;
-    // Nothing will ever take a move chosen for a game that has ended meanwhile.
-    if (state == InteractionState::MoveChosen && game->gameOver) dropChosenMove();
+    // Nothing will ever take a move chosen for a game that has ended meanwhile, or for a side
+    // the computer plays now.
+    checkHeldPiece();
 }
 
 // ---- Frame pacing ----
@@ -262,6 +267,29 @@ void ChessApp::afterEvent() {
     scheduleFrame();
 }
 
+bool ChessApp::offerToWidgets(int button, int windowX, int windowY) {
+    const int x = windowX / overlayScale();
+    const int overlayY = (windowHeight - 1 - windowY) / overlayScale() + 1;
+    if (menu->click(button, GLUT_DOWN, x, overlayY) ||
+        playControls->click(button, GLUT_DOWN, x, overlayY) ||
+        infoPanel->click(button, GLUT_DOWN, x, overlayY)) {
+        requestFrame();
+        return true;
+    }
+    return false;
+}
+
+bool ChessApp::hoverWidgets(int windowX, int windowY) {
+    const int x = windowX / overlayScale();
+    const int overlayY = (windowHeight - 1 - windowY) / overlayScale() + 1;
+    if (menu->hover(x, overlayY) || playControls->hover(x, overlayY) ||
+        infoPanel->hover(x, overlayY)) {
+        requestFrame();
+        return true;
+    }
+    return false;
+}
+
 void ChessApp::mouse(int button, int buttonState, int x, int y) {
     if (dialogOpen) return; // the dialog has the user's attention until it closes
     // A hint stays until the next click, which then works as always.
@@ -271,27 +299,25 @@ void ChessApp::mouse(int button, int buttonState, int x, int y) {
         titleScreen->skip();
         state = InteractionState::Normal;
         break;
-    case InteractionState::Normal: {
-        if (buttonState != GLUT_DOWN) return;
-        const int overlayY = windowHeight - y;
-        if (menu->click(button, GLUT_DOWN, x, overlayY) ||
-            playControls->click(button, GLUT_DOWN, x, overlayY) ||
-            infoPanel->click(button, GLUT_DOWN, x, overlayY)) {
-            requestFrame();
-            return;
-        }
+    case InteractionState::Normal:
+        if (buttonState != GLUT_DOWN || offerToWidgets(button, x, y)) return;
         if (humanSide == -1 || game->gameOver || game->paused) return;
         state = InteractionState::Picking;
         picker->click(button, GLUT_DOWN, x, y);
         break;
-    }
     case InteractionState::Picking:
+        // The widgets stay in reach while a piece is held; it stays held.
+        if (buttonState == GLUT_DOWN && offerToWidgets(button, x, y)) return;
         if (picker->click(button, buttonState, x, y))
             state = InteractionState::MoveChosen;
         else if (selectedIndex == -1)
             state = InteractionState::Normal;
         break;
     case InteractionState::MoveChosen:
+        // The move waits for its side's turn; the widgets stay in reach, and a right click
+        // takes the move back.
+        if (buttonState != GLUT_DOWN || offerToWidgets(button, x, y)) return;
+        if (button == GLUT_RIGHT_BUTTON) letGoOfPiece();
         break;
     }
 }
@@ -301,21 +327,93 @@ void ChessApp::motion(int x, int y) {
 }
 
 void ChessApp::passiveMotion(int x, int y) {
-    if (state == InteractionState::Normal) {
-        const int overlayY = windowHeight - y;
-        if (menu->hover(x, overlayY) || playControls->hover(x, overlayY) ||
-            infoPanel->hover(x, overlayY))
-            requestFrame();
-    } else if (state == InteractionState::Picking && !dialogOpen) {
-        picker->hover(x, y);
-    }
+    if (state == InteractionState::TitleScreen) return;
+    hoverWidgets(x, y);
+    if (state == InteractionState::Picking && !dialogOpen) picker->hover(x, y);
 }
+
+void ChessApp::closeRequested() {
+    // Closing is quitting: the game is kept and the settings saved. During a search the
+    // search stops first; the window may already be gone by then, so nothing is drawn.
+    runBoardCommand(DeferredCommand::Close);
+}
+
+// The keys run the commands of the menu items and buttons they stand for, through the same
+// paths, so that during a search they wait or act exactly as a click would.
+namespace {
+constexpr unsigned char ControlN = 'N' - '@';
+constexpr unsigned char ControlO = 'O' - '@';
+constexpr unsigned char ControlQ = 'Q' - '@';
+constexpr unsigned char ControlS = 'S' - '@';
+constexpr unsigned char EscapeKey = 27;
+} // namespace
 
 void ChessApp::keyboard(unsigned char key, int, int) {
     if (dialogOpen) return;
-    // Without saving the settings; a game with unsaved moves is kept first.
-    if (key == 'Q' || key == 'q') runBoardCommand(DeferredCommand::Quit);
-    if (key == 'H' || key == 'h') showHint(*this);
+    const bool shift = (glutGetModifiers() & GLUT_ACTIVE_SHIFT) != 0;
+    switch (key) {
+    case 'Q':
+    case 'q':
+        // Without saving the settings; a game with unsaved moves is kept first.
+        runBoardCommand(DeferredCommand::Quit);
+        break;
+    case ControlQ:
+        menu->onCommand(menu->quitItem);
+        break;
+    case ControlN:
+        menu->onCommand(menu->newItem);
+        break;
+    case ControlO:
+        menu->onCommand(menu->openItem);
+        break;
+    case ControlS:
+        menu->onCommand(shift ? menu->saveAsItem : menu->saveItem);
+        break;
+    case ' ':
+        playControls->press(PlayControls::PlayPause);
+        break;
+    case 'H':
+    case 'h':
+        showHint(*this);
+        break;
+    case EscapeKey:
+        escape();
+        break;
+    default:
+        return;
+    }
+    requestFrame();
+}
+
+void ChessApp::special(int key, int, int) {
+    if (dialogOpen) return;
+    switch (key) {
+    case GLUT_KEY_LEFT:
+        playControls->press(PlayControls::Back);
+        break;
+    case GLUT_KEY_RIGHT:
+        playControls->press(PlayControls::Forward);
+        break;
+    case GLUT_KEY_F11:
+        menu->onCommand(menu->fullScreenItem);
+        break;
+    case GLUT_KEY_F1:
+        menu->onCommand(menu->helpItem);
+        break;
+    default:
+        return;
+    }
+    requestFrame();
+}
+
+void ChessApp::escape() {
+    // A held piece or a move chosen ahead goes back first.
+    if (state == InteractionState::Picking || state == InteractionState::MoveChosen) {
+        letGoOfPiece();
+        return;
+    }
+    if (settings->fullScreen) menu->onCommand(menu->fullScreenItem);
+    if (menu->expanded) menu->onCommand(menu);
 }
 
 // ---- Players ----
@@ -356,6 +454,8 @@ bool ChessApp::performMove(int side, int pieceIndex, int toFile, int toRank) {
     selectedIndex = -1;
     const Piece* piece = game->pieces[side][pieceIndex];
     if (!game->makeMove(MoveWord(piece->file, piece->rank, toFile, toRank))) return false;
+    // The mover's clock stops with the move; the slide that shows it is the window's time.
+    game->clock.run(-1);
 
     PieceModel* model = pieceModels[side][pieceIndex];
     if (settings->slidePiece) {
@@ -385,6 +485,32 @@ void ChessApp::dropChosenMove() {
     selectedIndex = -1;
     state = InteractionState::Normal;
     requestFrame();
+}
+
+void ChessApp::letGoOfPiece() {
+    if (picker->heldPiece()) picker->putBack();
+    if (state == InteractionState::Picking || state == InteractionState::MoveChosen)
+        dropChosenMove();
+}
+
+bool ChessApp::isHuman(int side) const {
+    return game->players[side]->kind == PlayerKind::Human;
+}
+
+void ChessApp::playersChanged() {
+    if (humanSide == -1 || !isHuman(humanSide)) {
+        // The side to move when a human plays it, else the other side when a human plays
+        // that one: a human may pick up a piece while the computer thinks.
+        const int toMove = game->sideToMove;
+        humanSide = isHuman(toMove) ? toMove : isHuman(toMove ^ 1) ? toMove ^ 1 : -1;
+    }
+    checkHeldPiece();
+}
+
+void ChessApp::checkHeldPiece() {
+    const bool holding = state == InteractionState::MoveChosen ||
+                         (state == InteractionState::Picking && picker->heldPiece());
+    if (holding && (game->gameOver || !isHuman(picker->heldSide))) letGoOfPiece();
 }
 
 // ---- The game's listener ----
@@ -460,6 +586,7 @@ void ChessApp::showMessage(const char* text) {
     } else {
         pacer.wantFrame(); // the next frame shows it too, should the strip not be enough
     }
+    if (windowClosed()) return;
     beginOverlay();
     statusLine->flash();
     endOverlay();
@@ -469,6 +596,10 @@ int ChessApp::maxDepth() {
     return settings->maxDepth;
 }
 
+int ChessApp::masterMoveTimeMs() {
+    return settings->masterSeconds * 1000;
+}
+
 bool ChessApp::useBook() {
     return settings->bookMove;
 }
@@ -476,7 +607,9 @@ bool ChessApp::useBook() {
 void ChessApp::pumpMessage() {
     // The search calls this at every interior node, about every microsecond or two: even
     // reading the clock each time would cost it a few per cent.
-    if (!pacer.pumpCallCounted() || !pacer.pumpDue(steadyNanos())) return;
+    if (!pacer.pumpCallCounted()) return;
+    // A closed window sends no more events; the search is stopping.
+    if (windowClosed() || !pacer.pumpDue(steadyNanos())) return;
     processWindowEvents();
     // The clocks run on while the computer thinks: a frame when they show another second.
     if (clockView->changed()) requestFrame();
@@ -508,8 +641,10 @@ void ChessApp::executeBoardCommand(DeferredCommand command) {
     case DeferredCommand::NewGame: {
         bool kept = false;
         if (!keepGameBeforeDiscarding(kept)) break;
+        letGoOfPiece();
+        if (kept) followKeptGames(game->keptCount - 1);
         game->newGame();
-        if (kept) showMessage(Game::PreviousGameKept);
+        if (kept) showMessage(Game::previousGameKept());
         break;
     }
     case DeferredCommand::Open:
@@ -524,10 +659,13 @@ void ChessApp::executeBoardCommand(DeferredCommand command) {
         else
             menu->saveGameAs();
         dialogOpen = false;
+        // A game read from a file: nothing held for the game before it stays held.
+        if (command == DeferredCommand::Open) letGoOfPiece();
         requestFrame();
         break;
     case DeferredCommand::Back:
     case DeferredCommand::Forward:
+        letGoOfPiece();
         if (command == DeferredCommand::Back)
             game->back();
         else
@@ -542,6 +680,13 @@ void ChessApp::executeBoardCommand(DeferredCommand command) {
         if (command == DeferredCommand::QuitFromMenu) settings->save();
         quit();
     }
+    case DeferredCommand::Close:
+        // The desktop is ending the program: nothing may hold it back, and the window may
+        // be gone, so a failure is reported on standard error.
+        if (game->keepUnsavedGame() == Game::Keeping::Failed)
+            std::fprintf(stderr, "quendar: %s\n", Game::previousGameNotKept());
+        if (!settings->save()) std::fprintf(stderr, "quendar: the settings could not be saved\n");
+        quit();
     }
 }
 
@@ -549,7 +694,7 @@ bool ChessApp::keepGameBeforeDiscarding(bool& kept) {
     kept = false;
     switch (game->keepUnsavedGame()) {
     case Game::Keeping::Failed:
-        showMessage(Game::PreviousGameNotKept);
+        showMessage(Game::previousGameNotKept());
         return false;
     case Game::Keeping::Kept:
         kept = true;
@@ -558,6 +703,12 @@ bool ChessApp::keepGameBeforeDiscarding(bool& kept) {
         return true;
     }
     return true;
+}
+
+void ChessApp::followKeptGames(int keptCountBefore) {
+    if (game->keptCount == keptCountBefore) return;
+    char path[DataPathSize];
+    if (workingFolderFile(Game::PreviousGameFile, path, sizeof path)) rememberFolderOf(path);
 }
 
 void ChessApp::saveSettings() {

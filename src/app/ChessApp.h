@@ -32,7 +32,20 @@ enum class InteractionState { Normal, TitleScreen, Picking, MoveChosen };
 
 // A game command that must wait until the computer's search has unwound.
 // Quit is the key Q (the settings stay as they are); QuitFromMenu saves the settings first.
-enum class DeferredCommand { None, NewGame, Open, Save, SaveAs, Back, Forward, Quit, QuitFromMenu };
+// Close is the desktop closing the program (close button, window manager, logout): as
+// QuitFromMenu, but it always ends the program.
+enum class DeferredCommand {
+    None,
+    NewGame,
+    Open,
+    Save,
+    SaveAs,
+    Back,
+    Forward,
+    Quit,
+    QuitFromMenu,
+    Close
+};
 
 class ChessApp : public GlutWindow, public GameListener {
   public:
@@ -58,6 +71,11 @@ class ChessApp : public GlutWindow, public GameListener {
     int selectedIndex;
     int windowWidth;
     int windowHeight;
+    // The controls' scale the player asked for in quendar.cfg (0: from the window's size), and
+    // the controls' size in their own units (the window's size over the scale).
+    int wantedOverlayScale = 0;
+    int overlayWidth;
+    int overlayHeight;
 
     // True while the computer player's search runs (its trial moves are on the board).
     bool searching = false;
@@ -101,7 +119,9 @@ class ChessApp : public GlutWindow, public GameListener {
     void motion(int x, int y) override;
     void passiveMotion(int x, int y) override;
     void keyboard(unsigned char key, int x, int y) override;
+    void special(int key, int x, int y) override;
     void timer(int value) override;
+    void closeRequested() override;
     void afterEvent() override;
 
     // The board as the window shows it: the game's, or the search's start position.
@@ -129,6 +149,7 @@ class ChessApp : public GlutWindow, public GameListener {
     void showMessage(const char* text) override;
     int maxDepth() override;
     bool useBook() override;
+    int masterMoveTimeMs() override;
     void pumpMessage() override;
 
     // Who plays a side: the RedPlayer or BluePlayer setting, and the game's player of that
@@ -137,8 +158,21 @@ class ChessApp : public GlutWindow, public GameListener {
     void setPlayer(int side, PlayerKind kind);
 
     bool performMove(int side, int pieceIndex, int toFile, int toRank);
+    // Escape: leaves full screen and closes the open menu.
+    void escape();
+
     // Lets go of a confirmed move that can no longer be played.
     void dropChosenMove();
+    // Puts a held piece back on its square and lets go of a confirmed move: the window is
+    // back in its normal state (the way out of picking: Escape, a right click, a command
+    // that changes the board).
+    void letGoOfPiece();
+    // After a change of players or the end of the game: a held piece or a confirmed move of
+    // a side no human plays any more is let go of, and the picker takes pieces of a side a
+    // human plays (none when both are computers).
+    void playersChanged();
+    void checkHeldPiece();
+    bool isHuman(int side) const;
 
     // Runs a board command now, or, during a search, pauses the search and runs the command
     // as soon as the search has unwound.
@@ -157,6 +191,8 @@ class ChessApp : public GlutWindow, public GameListener {
     // False when that failed: the player is told and the command is not carried out (given
     // again, it goes ahead). `kept` tells whether a game was written.
     bool keepGameBeforeDiscarding(bool& kept);
+    // After a game was kept, the next file chooser opens in the folder of the kept games.
+    void followKeptGames(int keptCountBefore);
     // Saves the settings after a change; tells the player when they could not be written.
     void saveSettings();
 
@@ -170,6 +206,10 @@ class ChessApp : public GlutWindow, public GameListener {
     void drawPickSquares();
 
   private:
+    // Offers a press to the menu tree, the play controls and the information panel (overlay
+    // coordinates); true when one of them took it.
+    bool offerToWidgets(int button, int x, int y);
+    bool hoverWidgets(int x, int y);
     // The camera, and the board and piece models with their textures from the pictures in gfx/.
     void makeScene();
 };

@@ -9,6 +9,7 @@
 #include "config/ConfigFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -72,7 +73,8 @@ bool ConfigFile::append(const char* key, const char* value) {
 }
 
 bool ConfigFile::read(const char* path) {
-    FILE* in = std::fopen(path, "r");
+    // Never waits on opening (a named pipe), and reads nothing but a plain file.
+    FILE* in = openRegularFileStream(path, "r");
     if (!in) return false;
     count = 0;
     char piece[PieceSize];
@@ -130,18 +132,10 @@ void ConfigFile::setValue(const char* key, const char* value) {
         }
 }
 
-bool ConfigFile::rewrite(const char* path) {
-    return rewriteFile(path, nullptr);
-}
-
-bool ConfigFile::rewriteAdding(const char* path, const char* key) {
-    return rewriteFile(path, key);
-}
-
-bool ConfigFile::rewriteFile(const char* path, const char* addKey) {
-    FILE* in = std::fopen(path, "r");
+bool ConfigFile::rewrite(const char* path, const char* addKey) {
+    FILE* in = openRegularFileStream(path, "r");
     if (!in) return false;
-    bool keyFound = false;
+    bool addKeySeen = false;
     const bool ok = replaceFile(path, [&](std::string& out) {
         enum { Key, Verbatim, Dropping } state = Key;
         char key[KeySize + 1];
@@ -168,9 +162,8 @@ bool ConfigFile::rewriteFile(const char* path, const char* addKey) {
                     keyLength = KeySize + 1; // longer than any key of the table
             } else {
                 key[keyLength <= KeySize ? keyLength : KeySize] = '\0';
+                if (addKey && strcasecmp(key, addKey) == 0) addKeySeen = true;
                 const char* value = keyLength > 0 && keyLength < KeySize ? lookup(key) : nullptr;
-                if (addKey && keyLength > 0 && keyLength < KeySize && strcasecmp(key, addKey) == 0)
-                    keyFound = true;
                 if (value) {
                     out += ' ';
                     out += value;
@@ -181,7 +174,7 @@ bool ConfigFile::rewriteFile(const char* path, const char* addKey) {
             }
         }
         if (state == Dropping) out += '\n';
-        const char* added = addKey && !keyFound ? lookup(addKey) : nullptr;
+        const char* added = addKey && !addKeySeen ? lookup(addKey) : nullptr;
         if (added) {
             if (!out.empty() && out.back() != '\n') out += '\n';
             out += addKey;

@@ -32,16 +32,12 @@ class ConfigFile {
     // line order; a line whose key the table does not hold stays as it is. The file is replaced
     // in one step (through a fresh private file beside it); false, and the file untouched,
     // when anything fails.
-    bool rewrite(const char* path);
-    // The same; then, when no line of the file holds `key`, the table's value of it gets a
-    // line of its own at the end (a setting that the file did not have yet).
-    bool rewriteAdding(const char* path, const char* key);
+    // `addKey`, when given and held by the table, gets a line of its own at the end if the
+    // file has none.
+    bool rewrite(const char* path, const char* addKey = nullptr);
 
     // Adds an entry at the end of the table; false when it does not fit.
     bool append(const char* key, const char* value);
     // Writes a new file, one `key = value` line per entry, replacing it like rewrite does.
     bool writeNew(const char* path);
-
-  private:
-    bool rewriteFile(const char* path, const char* addKey);
 };

@@ -1,6 +1,8 @@
 // The twelve settings: their keys, defaults and accepted values.
 #include "config/Settings.h"
 
+#include "platform/RegularFile.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -44,7 +46,54 @@ bool leadingNumber(const char* text, long& number) {
     return end != text && errno != ERANGE;
 }
 
+const char* const MasterKey = "Master";
+
+// "off", "1", "5" or "15"; -1 for anything else.
+int masterValue(const char* text) {
+    if (strcasecmp(text, "off") == 0) return 0;
+    long number;
+    if (!leadingNumber(text, number)) return -1;
+    for (int choice : Settings::MasterChoices)
+        if (choice != 0 && number == choice) return choice;
+    return -1;
+}
+
+// The strong search's seconds as the file holds them: "off" or the number.
+const char* masterText(int seconds, char (&text)[16]) {
+    if (seconds)
+        std::snprintf(text, sizeof text, "%d", seconds);
+    else
+        std::snprintf(text, sizeof text, "off");
+    return text;
+}
+
+// The value a line of the file gives a setting: a flag is on for "yes" in any case, a number
+// counts when it lies in the range, else the default stands.
+int parseValue(const Field& f, const char* value) {
+    if (f.flag) return strcasecmp(value, "yes") == 0;
+    long number;
+    if (leadingNumber(value, number) && number >= f.low && number <= f.high) return int(number);
+    return f.defaultValue;
+}
+
+// A setting's value as the file holds it: "%d", or "yes" / "no".
+const char* formatValue(const Field& f, int value, char (&text)[16]) {
+    if (f.number)
+        std::snprintf(text, sizeof text, "%d", value);
+    else
+        std::snprintf(text, sizeof text, "%s", value ? "yes" : "no");
+    return text;
+}
+
+const char* const ClockKey = "Clock";
+
 } // namespace
+
+int Settings::nextMasterSeconds(int seconds) {
+    for (int i = 0; i < 4; ++i)
+        if (MasterChoices[i] == seconds) return MasterChoices[(i + 1) % 4];
+    return 0;
+}
 
 bool Settings::load() {
     loaded = false;
@@ -54,30 +103,31 @@ bool Settings::load() {
             this->*f.number = f.defaultValue;
         else
             this->*f.flag = f.defaultValue != 0;
-        loadedValues[i] = f.defaultValue;
-        changedSinceLoad[i] = false;
+        baseValues[i] = f.defaultValue;
     }
-    clockMinutes = 0;
-    clockIncrement = 0;
+    masterSeconds = baseMaster = 0;
+    clockMinutes = clockIncrement = baseClockMinutes = baseClockIncrement = 0;
     clockFaulty = false;
     if (!read(path)) return false;
-    if (const char* clock = lookup("Clock")) {
-        clockFaulty = !parseClock(clock, clockMinutes, clockIncrement);
+    if (const char* value = lookup(MasterKey)) {
+        const int seconds = masterValue(value);
+        if (seconds >= 0) masterSeconds = baseMaster = seconds;
+    }
+    if (const char* value = lookup(ClockKey)) {
+        clockFaulty = !parseClock(value, clockMinutes, clockIncrement);
         if (clockFaulty) clockMinutes = clockIncrement = 0;
+        baseClockMinutes = clockMinutes;
+        baseClockIncrement = clockIncrement;
     }
     for (const Field& f : Fields) {
         const char* value = lookup(f.key);
         if (!value) continue; // not in the file: the default stays
-        if (f.flag) {
-            this->*f.flag = strcasecmp(value, "yes") == 0;
-            continue;
-        }
-        long number;
-        if (leadingNumber(value, number) && number >= f.low && number <= f.high)
-            this->*f.number = int(number);
+        if (f.flag)
+            this->*f.flag = parseValue(f, value) != 0;
+        else
+            this->*f.number = parseValue(f, value);
     }
-    for (int i = 0; i < FieldCount; ++i)
-        loadedValues[i] = Fields[i].number ? this->*Fields[i].number : int(this->*Fields[i].flag);
+    for (int i = 0; i < FieldCount; ++i) baseValues[i] = currentValue(i);
     loaded = true;
     return true;
 }
@@ -85,44 +135,77 @@ bool Settings::load() {
 bool Settings::save() {
     // Without a file to rewrite, start a new one that holds exactly the twelve settings. A
     // file that exists but cannot be read is left alone (the rewrite fails).
-    FILE* existing = std::fopen(path, "r");
+    FILE* existing = openRegularFileStream(path, "r");
     const bool missing = !existing && errno == ENOENT;
     if (existing) std::fclose(existing);
-    // After a faulty file the fields hold defaults, not the file's values: only what the
-    // player changed goes into the file, through a table of just those settings.
-    const bool onlyChanged = !missing && !loaded;
-    ConfigFile changes;
-    ConfigFile& table = onlyChanged ? changes : *this;
-    if (missing) count = 0;
+    if (missing) {
+        count = 0;
+        char text[16];
+        for (int i = 0; i < FieldCount; ++i) append(Fields[i].key, valueText(i, text));
+        if (masterSeconds != baseMaster) append(MasterKey, masterText(masterSeconds, text));
+        char clock[32];
+        formatClock(clockMinutes, clockIncrement, clock, sizeof clock);
+        if (clockChanged()) append(ClockKey, clock);
+        if (!writeNew(path)) return false;
+        keepAsBase();
+        return true;
+    }
+    // The file as it is now: another instance of the game may have changed settings in it
+    // since this one read it. Only the settings changed here are written; every other line
+    // keeps the file's value (written in the usual form). A file with a faulty line gets a
+    // table of only the changed settings, so that its other lines stay as they are.
+    ConfigFile onDisk, changes;
+    const bool readWhole = onDisk.read(path);
     char text[16];
     for (int i = 0; i < FieldCount; ++i) {
         const Field& f = Fields[i];
-        const int value = f.number ? this->*f.number : int(this->*f.flag);
-        if (value != loadedValues[i]) changedSinceLoad[i] = true;
-        if (f.number)
-            std::snprintf(text, sizeof text, "%d", value);
+        const bool changed = currentValue(i) != baseValues[i];
+        if (changed && readWhole)
+            onDisk.setValue(f.key, valueText(i, text));
+        else if (changed)
+            changes.append(f.key, valueText(i, text));
+        else if (const char* value = readWhole ? onDisk.lookup(f.key) : nullptr)
+            onDisk.setValue(f.key, formatValue(f, parseValue(f, value), text));
+    }
+    // The strong search's line is written only once the setting was changed here: a file in
+    // which the player never changed it keeps its lines as they were.
+    const bool masterChanged = masterSeconds != baseMaster;
+    if (masterChanged) {
+        const char* value = masterText(masterSeconds, text);
+        if (readWhole && onDisk.lookup(MasterKey))
+            onDisk.setValue(MasterKey, value);
         else
-            std::snprintf(text, sizeof text, "%s", value ? "yes" : "no");
-        if (missing)
-            append(f.key, text);
-        else if (onlyChanged && changedSinceLoad[i])
-            changes.append(f.key, text);
-        else if (!onlyChanged)
-            setValue(f.key, text);
+            (readWhole ? onDisk : changes).append(MasterKey, value);
     }
-    // The clock's line: kept up to date when the file has one, added once a clock is on.
-    char clock[32];
-    formatClock(clockMinutes, clockIncrement, clock, sizeof clock);
-    const bool clockOn = clockMinutes > 0;
-    if (missing) {
-        if (clockOn) append("Clock", clock);
-        return writeNew(path);
+    // The clock's line likewise.
+    const bool clockWritten = clockChanged();
+    if (clockWritten) {
+        char clock[32];
+        formatClock(clockMinutes, clockIncrement, clock, sizeof clock);
+        if (readWhole && onDisk.lookup(ClockKey))
+            onDisk.setValue(ClockKey, clock);
+        else
+            (readWhole ? onDisk : changes).append(ClockKey, clock);
     }
-    if (table.lookup("Clock"))
-        table.setValue("Clock", clock);
-    else if (clockOn)
-        table.append("Clock", clock);
-    return table.rewriteAdding(path, "Clock");
+    ConfigFile& table = readWhole ? onDisk : changes;
+    // One line each may be new to the file: the strong search's or the clock's. With both
+    // new, the second is added by a rewrite of its own.
+    const char* firstAdded = masterChanged ? MasterKey : clockWritten ? ClockKey : nullptr;
+    if (!table.rewrite(path, firstAdded)) return false;
+    if (masterChanged && clockWritten && !table.rewrite(path, ClockKey)) return false;
+    keepAsBase();
+    return true;
+}
+
+void Settings::keepAsBase() {
+    for (int i = 0; i < FieldCount; ++i) baseValues[i] = currentValue(i);
+    baseMaster = masterSeconds;
+    baseClockMinutes = clockMinutes;
+    baseClockIncrement = clockIncrement;
+}
+
+bool Settings::clockChanged() const {
+    return clockMinutes != baseClockMinutes || clockIncrement != baseClockIncrement;
 }
 
 bool Settings::parseClock(const char* text, int& minutes, int& increment) {
@@ -157,4 +240,13 @@ void Settings::formatClock(int minutes, int increment, char* text, int size) {
         std::snprintf(text, size_t(size), "%d+%d", minutes, increment);
     else
         std::snprintf(text, size_t(size), "%d", minutes);
+}
+
+int Settings::currentValue(int field) const {
+    const Field& f = Fields[field];
+    return f.number ? this->*f.number : int(this->*f.flag);
+}
+
+const char* Settings::valueText(int field, char (&text)[16]) const {
+    return formatValue(Fields[field], currentValue(field), text);
 }

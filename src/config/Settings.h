@@ -18,13 +18,19 @@ class Settings : public ConfigFile {
     bool linearMapping = true;
     bool textureBorder = false;
     // The game clock: minutes for each side (0: no clock) and seconds added after each move.
-    // Written as "Clock = off", "5" or "10+5"; a file without the key has no clock, and
-    // gets the line only once a clock is chosen.
+    // Kept as `Clock = off`, `5` or `10+5`, a line the file only gets once the setting was
+    // changed.
     int clockMinutes = 0;
     int clockIncrement = 0;
     // The file's Clock value could not be read: the clock is off.
     bool clockFaulty = false;
     bool loaded = false;
+    // The strong search's seconds per computer move: 0 (off: the levels play), 1, 5 or 15. Kept
+    // as `Master = off|1|5|15`, a line the file only gets once the setting was changed.
+    int masterSeconds = 0;
+    static constexpr int MasterChoices[4] = {0, 1, 5, 15};
+    // The next choice after `seconds`, in the order the menu cycles through them.
+    static int nextMasterSeconds(int seconds);
 
     // The file read by load() and written by save(); "quendar.cfg" in the working directory.
     const char* path = "quendar.cfg";
@@ -33,11 +39,13 @@ class Settings : public ConfigFile {
     // when the file is missing or faulty. A missing key or a value out of range keeps the
     // default.
     bool load();
-    // Puts the twelve values into the table and rewrites the file. When the file is missing it
-    // is created with one `Key = value` line per setting, so a change is never lost. After a
-    // load that failed on a faulty line only the settings changed since are written, each
-    // into its own line: the file's other lines keep their values. False when the file could
-    // not be written (it is then as it was).
+    // Writes the settings into the file. The file is read again first, and only the settings
+    // this program changed since it last read or wrote them get new values: what another
+    // instance of the game wrote meanwhile stays (every setting line is written in the usual
+    // `Key = value` form). When the file is missing it is created with one `Key = value` line
+    // per setting, so a change is never lost; a file with a faulty line gets only the changed
+    // settings, each into its own line, and its other lines stay as they are. False when the
+    // file could not be written (it is then as it was).
     bool save();
 
     static constexpr int FieldCount = 12;
@@ -49,7 +57,17 @@ class Settings : public ConfigFile {
     static void formatClock(int minutes, int increment, char* text, int size);
 
   private:
-    // Each setting as load() left it (flags as 0 and 1), and whether it has differed since.
-    int loadedValues[FieldCount] = {};
-    bool changedSinceLoad[FieldCount] = {};
+    // Each setting as this program last read or wrote it (flags as 0 and 1): a setting that
+    // differs has been changed here. The strong search's seconds likewise.
+    int baseValues[FieldCount] = {};
+    int baseMaster = 0;
+    int baseClockMinutes = 0;
+    int baseClockIncrement = 0;
+
+    bool clockChanged() const;
+    // What was just read or written becomes what later saves compare with.
+    void keepAsBase();
+
+    int currentValue(int field) const;
+    const char* valueText(int field, char (&text)[16]) const;
 };

@@ -37,11 +37,17 @@ class Game : public Board {
     // turns this on; off, a load simply replaces the game).
     bool keepUnsavedGames;
 
-    // Where a game with unsaved moves goes before a command discards it: the working folder.
+    // Where games with unsaved moves go before a command discards them: the working folder
+    // (the user's folder of an installed game) keeps the last KeptGameCount of them, newest
+    // first: "previous.qdr", "previous-2.qdr", ... "previous-10.qdr".
+    static constexpr int KeptGameCount = 10;
     static constexpr const char* PreviousGameFile = "previous.qdr";
-    static constexpr const char* PreviousGameKept = "The previous game was kept in 'previous.qdr'";
-    static constexpr const char* PreviousGameNotKept =
-        "The previous game could not be kept in 'previous.qdr'";
+    // The name of the n-th newest kept game (1 = "previous.qdr"); `out` holds 32 characters.
+    static void keptGameName(int n, char* out);
+    // "The previous game was kept in '<path>'" and "... could not be kept in '<path>'", with
+    // the whole path of "previous.qdr", the home folder written as "~".
+    static const char* previousGameKept();
+    static const char* previousGameNotKept();
 
     explicit Game(GameListener* listener);
     ~Game() override;
@@ -82,10 +88,13 @@ class Game : public Board {
     bool loadGame(const char* path);
 
     enum class Keeping { NothingToKeep, Kept, Failed };
-    // Writes a game with unsaved moves (taken-back moves included) to PreviousGameFile.
+    // Writes a game with unsaved moves (taken-back moves included) to PreviousGameFile, the
+    // kept games before it moving one place down the list (the oldest is dropped).
     // After Failed the moves count as seen: the player has been told, and a repeated
     // command goes ahead.
     Keeping keepUnsavedGame();
+    // Games kept so far (the window's file chooser then opens where they are).
+    int keptCount = 0;
 
   private:
     // The side that last offered a draw (-1: none) and the record's length then.

@@ -32,7 +32,11 @@ void GameClock::run(int side) {
     if (side == runningSide) return;
     settle();
     runningSide = side;
-    if (side >= 0) runningSince = source->nowMillis();
+    if (side >= 0) runningSince = startedAt = source->nowMillis();
+}
+
+long long GameClock::runningFor() const {
+    return runningSide < 0 ? 0 : source->nowMillis() - startedAt;
 }
 
 long long GameClock::left(int side) {

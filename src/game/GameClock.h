@@ -23,6 +23,8 @@ class GameClock {
     void run(int side);
     // The side whose clock runs, or -1.
     int running() const { return runningSide; }
+    // Milliseconds since the running clock last started (0 when none runs).
+    long long runningFor() const;
     // Milliseconds left for `side` now (below zero once its flag has fallen).
     long long left(int side);
     // `side` has moved: its clock stops and gets the increment, unless its time was already
@@ -33,6 +35,7 @@ class GameClock {
     long long remaining[2] = {0, 0};
     int runningSide = -1;
     long long runningSince = 0;
+    long long startedAt = 0;
     // Charges the running clock with the time since it last did.
     void settle();
 };

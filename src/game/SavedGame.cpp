@@ -4,6 +4,8 @@
 #include "game/ComputerPlayer.h"
 #include "game/Game.h"
 #include "platform/AtomicFile.h"
+#include "platform/DataFolders.h"
+#include "platform/RegularFile.h"
 #include "rules/Legality.h"
 #include "rules/MoveText.h"
 
@@ -39,15 +41,17 @@ constexpr size_t MaxFileBytes = 64 * 1024;
 constexpr size_t MaxWordLength = 64;
 char fileBytes[MaxFileBytes + 1];
 
-// Reads the start of the file into fileBytes; its length, or -1 when the file cannot be
-// opened or read as a file (a directory). `cutShort` tells that the file goes on past
-// MaxFileBytes, or that reading failed part way.
+constexpr long CannotOpen = -1;
+constexpr long NotAPlainFile = -2;
+
+// Reads the start of the file into fileBytes; its length, CannotOpen when the file cannot be
+// opened or read (a folder), or NotAPlainFile (a named pipe, a device). `cutShort` tells that
+// the file goes on past MaxFileBytes, or that reading failed part way.
 long readSavedFile(const char* path, bool& cutShort) {
     cutShort = false;
     // Not blocking on opening: a named pipe without a writer must not hang the window.
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return -1;
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    const int fd = openRegularFile(path);
+    if (fd < 0) return errno == EINVAL ? NotAPlainFile : CannotOpen;
     size_t length = 0;
     while (length < sizeof fileBytes) {
         const ssize_t n = ::read(fd, fileBytes + length, sizeof fileBytes - length);
@@ -112,6 +116,28 @@ void rememberPath(char* fileName, const char* path) {
         std::memmove(fileName, path, length + 1); // path may be fileName itself
 }
 
+// Whether files may be made in the folder of `path`.
+bool folderWritable(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    if (!slash) return ::access(".", W_OK) == 0;
+    char folder[PATH_MAX];
+    const size_t length = slash == path ? 1 : size_t(slash - path);
+    if (length >= sizeof folder) return true; // not the reason
+    std::memcpy(folder, path, length);
+    folder[length] = '\0';
+    return ::access(folder, W_OK) == 0;
+}
+
+// After the message of a load: where an earlier save of the file, killed while it wrote the
+// file in place, left the file's contents from before.
+void noteLeftOverCopy(char* message, size_t size, const char* path) {
+    char copy[PATH_MAX];
+    if (!findLeftOverCopy(path, copy, sizeof copy)) return;
+    const size_t length = std::strlen(message);
+    std::snprintf(message + length, size - length,
+                  "; a save was interrupted, the earlier version is in '%s'", copy);
+}
+
 // The record's first `count` words as the file holds them; returns the length.
 size_t formatRecord(const HistoryEntry* history, int count, char* out) {
     size_t length = 0;
@@ -136,7 +162,13 @@ bool Game::writeRecordFile(const char* path, int count) const {
 bool Game::saveGame(const char* path) {
     char message[MessageSize];
     if (!writeRecordFile(path, historyCount)) {
-        std::snprintf(message, sizeof message, "Error in saving '%s'", path);
+        const int error = errno;
+        const bool folderLocked =
+            (error == EACCES || error == EPERM || error == EROFS) && !folderWritable(path);
+        std::snprintf(message, sizeof message,
+                      folderLocked ? "Error in saving '%s': the folder cannot be written"
+                                   : "Error in saving '%s'",
+                      path);
         listener->showMessage(message);
         return false;
     }
@@ -147,11 +179,76 @@ bool Game::saveGame(const char* path) {
     return true;
 }
 
+void Game::keptGameName(int n, char* out) {
+    if (n <= 1)
+        std::snprintf(out, 32, "%s", PreviousGameFile);
+    else
+        std::snprintf(out, 32, "previous-%d.qdr", n);
+}
+
+namespace {
+
+// The message about the newest kept game, with its whole path.
+const char* keptMessage(const char* format) {
+    static char message[MessageSize];
+    char path[DataPathSize];
+    char shown[DataPathSize];
+    if (!workingFolderFile(Game::PreviousGameFile, path, sizeof path))
+        std::snprintf(path, sizeof path, "%s", Game::PreviousGameFile);
+    std::snprintf(message, sizeof message, format, homeShortened(path, shown, sizeof shown));
+    return message;
+}
+
+// Each kept game moves one place down the list, up to the first free place, the oldest
+// dropping out when there is none. A folder of the player's own under one of the names is
+// left where it is and passed over.
+void moveKeptGamesDown() {
+    char names[Game::KeptGameCount][32];
+    int places = 0; // the names that may hold a kept game
+    struct stat st;
+    for (int n = 1; n <= Game::KeptGameCount; ++n) {
+        Game::keptGameName(n, names[places]);
+        if (lstat(names[places], &st) != 0 || !S_ISDIR(st.st_mode)) ++places;
+    }
+    if (places == 0) return;
+    int free = 0;
+    while (free < places && lstat(names[free], &st) == 0) ++free;
+    if (free == places) {
+        free = places - 1;
+        unlink(names[free]);
+    }
+    for (int i = free; i > 1; --i) rename(names[i - 1], names[i]);
+    if (free == 0) return;
+    // The newest is copied, not moved: it stays under its name until the new one replaces it
+    // in one step, so there is never a moment without it.
+    static char copy[RecordSize * WordBytes + 1];
+    size_t length = 0;
+    bool whole = false;
+    if (FILE* f = std::fopen(names[0], "rb")) {
+        length = std::fread(copy, 1, sizeof copy, f);
+        whole = length < sizeof copy && !std::ferror(f);
+        std::fclose(f);
+    }
+    if (!whole || !replaceFileContents(names[1], copy, length)) rename(names[0], names[1]);
+}
+
+} // namespace
+
+const char* Game::previousGameKept() {
+    return keptMessage("The previous game was kept in '%s'");
+}
+
+const char* Game::previousGameNotKept() {
+    return keptMessage("The previous game could not be kept in '%s'");
+}
+
 Game::Keeping Game::keepUnsavedGame() {
     if (!unsavedMoves || historyCount + redoCount == 0) return Keeping::NothingToKeep;
+    moveKeptGamesDown();
     // The moves taken back belong to the game too: they go into the file as well.
     if (writeRecordFile(PreviousGameFile, historyCount + redoCount)) {
         unsavedMoves = false;
+        ++keptCount;
         return Keeping::Kept;
     }
     // The player is told once; the same command given again goes ahead.
@@ -162,16 +259,22 @@ Game::Keeping Game::keepUnsavedGame() {
 bool Game::loadGame(const char* path) {
     bool cutShort = false;
     const long size = readSavedFile(path, cutShort);
-    if (size < 0) return false; // cannot be opened or read as a file: nothing changes
+    char message[2 * MessageSize];        // the kept game's message may come first
+    if (size == CannotOpen) return false; // nothing changes, and there is nothing to say
+    if (size == NotAPlainFile) {          // not a game: answered at once
+        std::snprintf(message, sizeof message, "Error in loading '%s' record 0", path);
+        listener->showMessage(message);
+        return false;
+    }
 
     // A trial run on a board of its own shows whether the file holds a game at all; the game
     // on screen is replaced only when at least one move of the file can be applied.
     static Board trial;
     trial.reset();
     bool failed = replayWords(trial, size_t(size), cutShort);
-    char message[MessageSize];
     if (failed && trial.historyCount == 0) {
         std::snprintf(message, sizeof message, "Error in loading '%s' record 0", path);
+        noteLeftOverCopy(message, sizeof message, path);
         listener->showMessage(message);
         return false;
     }
@@ -180,10 +283,10 @@ bool Game::loadGame(const char* path) {
     if (keepUnsavedGames) {
         switch (keepUnsavedGame()) {
         case Keeping::Failed:
-            listener->showMessage(PreviousGameNotKept);
+            listener->showMessage(previousGameNotKept());
             return false;
         case Keeping::Kept:
-            before = PreviousGameKept;
+            before = previousGameKept();
             break;
         case Keeping::NothingToKeep:
             break;
@@ -200,12 +303,14 @@ bool Game::loadGame(const char* path) {
     if (failed) {
         std::snprintf(message, sizeof message, "%s%sError in loading '%s' record %d", before,
                       joiner, path, historyCount);
+        noteLeftOverCopy(message, sizeof message, path);
         listener->showMessage(message);
     }
     listener->syncModels();
     if (failed) return false;
     std::snprintf(message, sizeof message, "%s%sgame '%s' loaded successfully", before, joiner,
                   path);
+    noteLeftOverCopy(message, sizeof message, path);
     rememberPath(fileName, path);
     listener->showMessage(message);
     return true;

@@ -133,6 +133,12 @@ bool hasExtension(const char* path) {
     return dot && dot != name && dot[1] != 0;
 }
 
+bool namesAFolder(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    const char* name = slash ? slash + 1 : path;
+    return name[0] == 0 || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+}
+
 DialogResult chooseFileToOpen(char* path, size_t size, WhileWaiting whileWaiting) {
     Chooser chooser;
     char program[ProgramPathSize];
@@ -145,7 +151,10 @@ DialogResult chooseFileToSave(char* path, size_t size, WhileWaiting whileWaiting
     char program[ProgramPathSize];
     if (!findChooser(chooser, program)) return DialogResult::Unavailable;
     DialogResult result = runChooser(chooser, program, true, path, size, whileWaiting);
-    if (result != DialogResult::Confirmed || hasExtension(path)) return result;
+    // A folder's name stays as it is (saving there fails and says so): with the extension it
+    // would become a hidden file in that folder.
+    if (result != DialogResult::Confirmed || hasExtension(path) || namesAFolder(path))
+        return result;
 
     size_t length = std::strlen(path);
     if (length + sizeof SaveExtension > size) return DialogResult::TooLong;

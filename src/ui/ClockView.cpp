@@ -46,11 +46,10 @@ void ClockView::draw() {
         box(side, x0, y0, x1, y1);
         const bool running = clock->running() == side;
         drawShadedBox(x0, y0, x1, y1, running ? 0.8f : 0.5f);
-        // The side's colour as a square at the left; the running clock's is a larger one.
-        const int inset = running ? 3 : 5;
+        // The side's colour as a bar at the left, a wider one on the running clock.
         glColor3fv(Colours[side]);
-        glRecti(x0 + inset, y0 + inset, x0 + Height - inset, y1 - inset);
+        glRecti(x0 + 1, y0 + 1, x0 + (running ? 5 : 3), y1 - 1);
         format(clock->left(side), shown[side], sizeof shown[side]);
-        drawLabel(GLUT_BITMAP_HELVETICA_12, x0 + Height + 2, y0 + 4, shown[side], running);
+        drawLabel(GLUT_BITMAP_HELVETICA_12, x0 + 7, y0 + 3, shown[side], running);
     }
 }

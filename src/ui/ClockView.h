@@ -6,11 +6,13 @@ class GameClock;
 
 class ClockView {
   public:
-    static constexpr int Width = 64;
-    static constexpr int Height = 18;
-    static constexpr int Gap = 4;
+    // Small enough to stay off the board's corner squares in every view, also on a 5:4
+    // screen where the controls are drawn twice as big.
+    static constexpr int Width = 50;
+    static constexpr int Height = 16;
+    static constexpr int Gap = 3;
     static constexpr int RightMargin = 6;
-    static constexpr int BottomMargin = 30; // above the status line
+    static constexpr int BottomMargin = 24; // above the status line
 
     GameClock* clock;
     int windowWidth = 640;

@@ -47,6 +47,7 @@ enum MenuId {
     TextureBorderId = 25,
     HelpId = 26,
     ClockId = 41,
+    MasterId = 42,
     HintId = 43,
     ResignId = 44,
     OfferDrawId = 45,
@@ -151,6 +152,7 @@ MenuTree::MenuTree(ChessApp* app_, int x_, int y_)
     levelItem = make(gameItem, "", LevelId);
     bookMoveItem = make(gameItem, "", BookMoveId);
     clockItem = make(gameItem, "", ClockId);
+    masterItem = make(gameItem, "", MasterId);
     hintItem = make(gameItem, "Hint", HintId);
     resignItem = make(gameItem, "Resign", ResignId);
     offerDrawItem = make(gameItem, "Offer draw", OfferDrawId);
@@ -170,35 +172,21 @@ MenuTree::MenuTree(ChessApp* app_, int x_, int y_)
 }
 
 MenuTree::~MenuTree() {
-    MenuItem* items[] = {fileItem,
-                         newItem,
-                         openItem,
-                         saveItem,
-                         saveAsItem,
-                         quitItem,
-                         gameItem,
-                         redPlayerItem,
-                         bluePlayerItem,
-                         levelItem,
-                         bookMoveItem,
-                         hintItem,
-                         resignItem,
-                         offerDrawItem,
-                         cameraItem,
-                         cameraViewItems[0],
-                         cameraViewItems[1],
-                         cameraViewItems[2],
-                         cameraViewItems[3],
-                         displayItem,
-                         fullScreenItem,
-                         boardTextureItem,
-                         mirrorEffectItem,
-                         slidePieceItem,
-                         gameInfoItem,
-                         advancedItem,
-                         linearMappingItem,
-                         textureBorderItem,
-                         helpItem};
+    MenuItem* items[] = {fileItem,           newItem,
+                         openItem,           saveItem,
+                         saveAsItem,         quitItem,
+                         gameItem,           redPlayerItem,
+                         bluePlayerItem,     levelItem,
+                         bookMoveItem,       masterItem,
+                         hintItem,           resignItem,
+                         offerDrawItem,      cameraItem,
+                         cameraViewItems[0], cameraViewItems[1],
+                         cameraViewItems[2], cameraViewItems[3],
+                         displayItem,        fullScreenItem,
+                         boardTextureItem,   mirrorEffectItem,
+                         slidePieceItem,     gameInfoItem,
+                         advancedItem,       linearMappingItem,
+                         textureBorderItem,  helpItem};
     for (MenuItem* item : items) delete item;
 }
 
@@ -235,6 +223,7 @@ void MenuTree::runCommand(int itemId) {
         const int side = itemId == RedPlayerId ? Red : Blue;
         const bool computer = app->playerSetting(side) == PlayerKind::Computer;
         app->setPlayer(side, computer ? PlayerKind::Human : PlayerKind::Computer);
+        app->playersChanged();
         // A running search sees the flag and gives up.
         app->game->paused = true;
         app->showMessage("Press Play button to continue");
@@ -243,6 +232,11 @@ void MenuTree::runCommand(int itemId) {
     }
     case LevelId:
         settings->maxDepth = settings->maxDepth % 6 + 1;
+        settingsChanged();
+        break;
+    case MasterId:
+        // The strong search's time per move; a search under way keeps the time it began with.
+        settings->masterSeconds = Settings::nextMasterSeconds(settings->masterSeconds);
         settingsChanged();
         break;
     case NormalRedViewId:
@@ -266,6 +260,8 @@ void MenuTree::runCommand(int itemId) {
         offerDraw(*app);
         break;
     case HelpId: {
+        // The viewer may take seconds to appear: the player is told at once.
+        app->showMessage("Opening the user guide...");
         char guide[DataPathSize];
         if (!openDocument(dataFile("UserGuide.txt", guide, sizeof guide), "Quendar user guide"))
             app->showMessage("Cannot show 'UserGuide.txt': install xdg-utils or zenity");
@@ -288,6 +284,11 @@ void MenuTree::refreshLabels() {
     char text[sizeof label];
     std::snprintf(text, sizeof text, "Level: %d", s->maxDepth);
     levelItem->setLabel(text);
+    if (s->masterSeconds)
+        std::snprintf(text, sizeof text, "Master: %d s", s->masterSeconds);
+    else
+        std::snprintf(text, sizeof text, "Master: off");
+    masterItem->setLabel(text);
     static const char* const viewNames[4] = {"Normal Red", "Normal Blue", "Top Red", "Top Blue"};
     for (int i = 0; i < 4; ++i) {
         std::snprintf(text, sizeof text, "%c%s", i == s->cameraType ? '*' : ' ', viewNames[i]);
@@ -353,8 +354,11 @@ void MenuTree::chooseFileAndAct(bool save) {
         reportDialogProblem(result);
     else if (save)
         app->game->saveGame(path);
-    else
+    else {
+        const int kept = app->game->keptCount;
         app->game->loadGame(path);
+        app->followKeptGames(kept);
+    }
 }
 
 void MenuTree::reportDialogProblem(DialogResult result) {

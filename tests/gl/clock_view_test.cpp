@@ -4,6 +4,7 @@
 #include "GlTestSupport.h"
 
 #include "render/Camera.h"
+#include "render/OverlayScale.h"
 #include "ui/ClockView.h"
 #include "ui/InfoPanel.h"
 #include "ui/MenuTree.h"
@@ -52,7 +53,8 @@ TEST_F(AppTest, ClocksCoverNoControlAndNoSquare) {
     app->infoPanel->setShown(true);
     const struct {
         int width, height;
-    } sizes[] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}, {1920, 1080}, {1280, 800}};
+    } sizes[] = {{640, 480},   {800, 600},   {1024, 768}, {1280, 1024},
+                 {1920, 1080}, {1920, 1440}, {1280, 800}};
     for (const auto& size : sizes) {
         app->reshape(size.width, size.height);
         app->menu->layout();
@@ -69,20 +71,27 @@ TEST_F(AppTest, ClocksCoverNoControlAndNoSquare) {
             Rect{panel.x - 5, panel.y - MenuItem::RowHeight, panel.x + panel.width + 6, panel.y});
         controls.push_back(
             Rect{panel.panelX, panel.panelY - 220, panel.panelX + 121, panel.panelY + 1});
-        controls.push_back(Rect{0, 0, size.width, 20}); // the status line
+        // Controls and clocks lay out in overlay units; a large window draws them bigger.
+        const int scale = overlayScale();
+        const int width = size.width / scale;
+        controls.push_back(Rect{0, 0, width, 20}); // the status line
 
         Rect clocks[2];
         for (int side = 0; side < 2; ++side) {
             app->clockView->box(side, clocks[side].x0, clocks[side].y0, clocks[side].x1,
                                 clocks[side].y1);
             EXPECT_GE(clocks[side].x0, 0);
-            EXPECT_LE(clocks[side].x1, size.width);
+            EXPECT_LE(clocks[side].x1, width);
             for (const Rect& c : controls)
                 EXPECT_FALSE(clocks[side].overlaps(c))
                     << size.width << "x" << size.height << ": clock " << clocks[side]
                     << " over control " << c;
         }
         EXPECT_FALSE(clocks[0].overlaps(clocks[1]));
+        Rect drawn[2];
+        for (int side = 0; side < 2; ++side)
+            drawn[side] = Rect{clocks[side].x0 * scale, clocks[side].y0 * scale,
+                               clocks[side].x1 * scale, clocks[side].y1 * scale};
 
         // Every square, in every camera view, as the frame projects it.
         for (int view = 0; view < 4; ++view) {
@@ -103,7 +112,7 @@ TEST_F(AppTest, ClocksCoverNoControlAndNoSquare) {
                                      std::max(square.x1, m.x + 1), std::max(square.y1, oy + 1)};
                         }
                     }
-                    for (const Rect& clock : clocks)
+                    for (const Rect& clock : drawn)
                         EXPECT_FALSE(clock.overlaps(square))
                             << size.width << "x" << size.height << " view " << view << ": square "
                             << file << "," << rank << " " << square;

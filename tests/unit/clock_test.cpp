@@ -213,4 +213,46 @@ TEST_F(ClockedGame, TheComputerThinksWithinItsClock) {
     EXPECT_LT(game->computerPlayer->iteration, 8);
 }
 
+TEST_F(ClockedGame, ASlowStartToItsTurnMakesTheComputerKeepMoreBack) {
+    // What a turn costs before the search is what each move costs besides thinking: the
+    // computer keeps that back, twice over, for every move still to come.
+    game->players[Red] = game->players[Blue] = game->computerPlayer;
+    ComputerPlayer* cp = game->computerPlayer;
+    listener.depth = 2;
+    game->clock.configure(5, 0);
+    game->clock.run(Red);
+    game->takeTurn();
+    ASSERT_EQ(game->historyCount, 1);
+    EXPECT_EQ(cp->overheadMillis, 0);
+    const ThinkingTime quick = cp->limit;
+    EXPECT_GT(quick.soft, 2000);
+
+    game->clock.run(Blue);
+    time.now += 600;
+    game->takeTurn();
+    ASSERT_EQ(game->historyCount, 2);
+    EXPECT_EQ(cp->overheadMillis, 600);
+    EXPECT_LT(cp->limit.hard, quick.hard * 6 / 10) << "half the clock kept back";
+
+    // One slow turn fades.
+    game->clock.run(Red);
+    game->takeTurn();
+    EXPECT_EQ(cp->overheadMillis, 450);
+}
+
+TEST_F(ClockedGame, TheStrongSearchTakesItsTimeFromTheClock) {
+    // Master on: a minute a move without a clock; on a clock of two seconds, with 150 moves
+    // possibly to come, nothing is left to think with beyond the first moves searched.
+    game->players[Red] = game->computerPlayer;
+    listener.masterMs = 60000;
+    game->clock.configureMillis(2000, 0);
+    game->clock.run(Red);
+    game->takeTurn();
+    ASSERT_EQ(game->historyCount, 1);
+    EXPECT_FALSE(game->gameOver);
+    const TimeManager& planned = game->computerPlayer->master.timeManager();
+    EXPECT_FALSE(planned.fixedTime);
+    EXPECT_LE(planned.maximumMs, 1.0);
+}
+
 } // namespace
