@@ -24,6 +24,7 @@
 #include "rules/Board.h"
 #include "rules/Legality.h"
 #include "rules/MoveText.h"
+#include "ui/ClockView.h"
 #include "ui/InfoPanel.h"
 #include "ui/MenuTree.h"
 #include "ui/PlayControls.h"
@@ -94,9 +95,13 @@ ChessApp::ChessApp(Settings* settings_)
     playControls = new PlayControls(this);
     infoPanel = new InfoPanel(this);
     analysis = new Analysis(game, builtInEngineCommand());
+    clockView = new ClockView(&game->clock);
+    configureClock();
 
     if (!settings->loaded)
         statusLine->setText("Config file loading error.");
+    else if (settings->clockFaulty)
+        statusLine->setText("Faulty Clock value in quendar.cfg: the clock is off");
     else if (game->paused)
         statusLine->setText("Press play button to start");
     for (int e = 0; e < Game::EngineCount; ++e)
@@ -157,6 +162,7 @@ ChessApp::~ChessApp() {
     delete menu;
     delete playControls;
     delete infoPanel;
+    delete clockView;
     delete picker;
     delete titleScreen;
     delete targetMarker;
@@ -179,7 +185,39 @@ void ChessApp::quit() {
 
 // ---- Events ----
 
+void ChessApp::configureClock() {
+    long long initial = 0, increment = 0;
+    if (const char* test = std::getenv("QUENDAR_TEST_CLOCK");
+        test && std::sscanf(test, "%lld+%lld", &initial, &increment) >= 1)
+        game->clock.configureMillis(initial, increment);
+    else
+        game->clock.configure(settings->clockMinutes, settings->clockIncrement);
+}
+
+void ChessApp::updateClock() {
+    GameClock& clock = game->clock;
+    if (!clock.enabled) return;
+    const bool runs =
+        state != InteractionState::TitleScreen && !dialogOpen && !game->paused && !game->gameOver;
+    clock.run(runs ? shownBoard().sideToMove : -1);
+    if (searching || !runs) return;
+    if (game->checkTime()) {
+        if (state == InteractionState::Picking || state == InteractionState::MoveChosen)
+            dropChosenMove();
+        requestFrame();
+    }
+}
+
+void ChessApp::logClocks() {
+    // QUENDAR_LOG_MESSAGES set: the clocks after each move go to standard error too.
+    static const bool log = std::getenv("QUENDAR_LOG_MESSAGES") != nullptr;
+    if (!log || !game->clock.enabled) return;
+    std::fprintf(stderr, "clocks: %lld %lld\n", game->clock.left(Red), game->clock.left(Blue));
+}
+
 void ChessApp::idle() {
+    updateClock();
+    const int recorded = game->historyCount;
     const bool computerTurn = !game->paused && !game->gameOver &&
                               game->players[game->sideToMove]->kind == PlayerKind::Computer;
     if (computerTurn) {
@@ -192,6 +230,8 @@ void ChessApp::idle() {
     searching = false;
 
     runPendingCommand();
+    if (game->historyCount != recorded) logClocks();
+    updateClock();
     // A piece picked up during the search had its targets made on another board.
     if (computerTurn && state == InteractionState::Picking && picker->heldPiece() &&
         !picker->refreshHeldPiece())
@@ -272,6 +312,7 @@ void ChessApp::timer(int value) {
 }
 
 void ChessApp::afterEvent() {
+    updateClock();
     const bool work = gameHasWork();
     if (work != idleEnabled) {
         idleEnabled = work;
@@ -547,6 +588,8 @@ bool ChessApp::performMove(int side, int pieceIndex, int toFile, int toRank) {
     selectedIndex = -1;
     const Piece* piece = game->pieces[side][pieceIndex];
     if (!game->makeMove(MoveWord(piece->file, piece->rank, toFile, toRank))) return false;
+    // The mover's clock stops with the move; the slide that shows it is the window's time.
+    game->clock.run(-1);
 
     PieceModel* model = pieceModels[side][pieceIndex];
     if (settings->slidePiece) {
@@ -704,6 +747,8 @@ void ChessApp::pumpMessage() {
     // A closed window sends no more events; the search is stopping.
     if (windowClosed() || !pacer.pumpDue(steadyNanos())) return;
     processWindowEvents();
+    // The clocks run on while the computer thinks: a frame when they show another second.
+    if (clockView->changed()) requestFrame();
 }
 
 // ---- Board commands ----

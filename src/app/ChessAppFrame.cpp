@@ -12,6 +12,7 @@
 #include "render/Markers.h"
 #include "render/OverlayScale.h"
 #include "render/PieceModel.h"
+#include "ui/ClockView.h"
 #include "ui/InfoPanel.h"
 #include "ui/MenuTree.h"
 #include "ui/PlayControls.h"
@@ -61,6 +62,7 @@ void ChessApp::reshape(int width, int height) {
     menu->layout();
     playControls->layout(overlayWidth - 130, overlayHeight - 10);
     infoPanel->setPosition(overlayWidth - 130, overlayHeight - 70);
+    clockView->layout(overlayWidth);
 }
 
 void ChessApp::display() {
@@ -129,6 +131,7 @@ void ChessApp::drawOverlay() {
         menu->draw();
         playControls->draw();
         infoPanel->draw();
+        clockView->draw();
     }
     endOverlay();
 }

@@ -1,6 +1,7 @@
 // The one game: the board plus the players, the opening book and the flags of a running game.
 #pragma once
 
+#include "game/GameClock.h"
 #include "game/GameListener.h"
 #include "game/GameResult.h"
 #include "game/Player.h"
@@ -27,6 +28,9 @@ class Game : public Board {
     static constexpr int EngineCount = 2;
     EnginePlayer* enginePlayers[EngineCount];
     bool gameOver;
+    // The players' clocks (off unless a time control is set); the side to move's runs while
+    // whoever runs the game says so, and each move made through takeTurn presses it.
+    GameClock clock;
     // How the game ended (None while it goes on) and who won (-1 for a draw).
     GameResult result;
     int winner;
@@ -81,6 +85,9 @@ class Game : public Board {
     void enginesNewGame();
     // Tells the engines to quit and ends those that do not within a second.
     void quitEngines();
+    // Ends the game when the side to move's time is out; true when it did.
+    bool checkTime();
+
     // The side to move gives the game up.
     void resign();
     // A draw offered by the side to move. It stands until the other side has moved; an

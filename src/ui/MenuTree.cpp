@@ -48,6 +48,7 @@ enum MenuId {
     LinearMappingId = 24,
     TextureBorderId = 25,
     HelpId = 26,
+    ClockId = 41,
     MasterId = 42,
     HintId = 43,
     ResignId = 44,
@@ -149,6 +150,7 @@ MenuTree::MenuTree(ChessApp* app_, int x_, int y_)
     bluePlayerItem = make(gameItem, "", BluePlayerId);
     levelItem = make(gameItem, "", LevelId);
     bookMoveItem = make(gameItem, "", BookMoveId);
+    clockItem = make(gameItem, "", ClockId);
     masterItem = make(gameItem, "", MasterId);
     hintItem = make(gameItem, "Hint", HintId);
     resignItem = make(gameItem, "Resign", ResignId);
@@ -252,6 +254,9 @@ void MenuTree::runCommand(int itemId) {
         app->camera->setView(settings->cameraType);
         settingsChanged();
         break;
+    case ClockId:
+        nextClock();
+        break;
     case HintId:
         showHint(*app);
         break;
@@ -299,6 +304,32 @@ void MenuTree::refreshLabels() {
     }
     for (const YesNoOption& option : YesNoOptions)
         setFormatted(this->*option.item, option.format, onOff(s->*option.setting));
+    if (s->clockMinutes <= 0)
+        std::snprintf(text, sizeof text, "Clock: off");
+    else if (s->clockIncrement > 0)
+        std::snprintf(text, sizeof text, "Clock: %d min + %d s", s->clockMinutes,
+                      s->clockIncrement);
+    else
+        std::snprintf(text, sizeof text, "Clock: %d min", s->clockMinutes);
+    clockItem->setLabel(text);
+}
+
+void MenuTree::nextClock() {
+    // off, 5 min, 10 min + 5 s, 15 min + 10 s, 30 min, 60 min + 30 s, and off again; a time
+    // control of the file's own goes on to the first.
+    static const int Controls[][2] = {{0, 0}, {5, 0}, {10, 5}, {15, 10}, {30, 0}, {60, 30}};
+    constexpr int Count = sizeof Controls / sizeof Controls[0];
+    Settings* s = app->settings;
+    int next = 1;
+    for (int i = 0; i < Count; ++i)
+        if (Controls[i][0] == s->clockMinutes && Controls[i][1] == s->clockIncrement)
+            next = (i + 1) % Count;
+    s->clockMinutes = Controls[next][0];
+    s->clockIncrement = Controls[next][1];
+    // Both clocks start afresh with the new time control.
+    app->game->clock.configure(s->clockMinutes, s->clockIncrement);
+    app->requestFrame();
+    settingsChanged();
 }
 
 void MenuTree::openGame() {

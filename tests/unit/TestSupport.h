@@ -28,7 +28,6 @@ class RecordingListener : public GameListener {
     int syncCount = 0;
     int humanCalls = 0;
     int depth = 1;
-    int masterMs = 0; // the Master time; 0: off
     bool book = false;
     int pumpCount = 0;
     int pausePumpAt = -1;                   // set game->paused on this pump call
@@ -51,6 +50,7 @@ class RecordingListener : public GameListener {
     void showMessage(const char* text) override { messages.emplace_back(text); }
     int maxDepth() override { return depth; }
     bool useBook() override { return book; }
+    int masterMs = 0; // the strong search's time per move; 0: the levels play
     int masterMoveTimeMs() override { return masterMs; }
     void pumpMessage() override {
         if (pausePumpAt >= 0 && ++pumpCount == pausePumpAt && game) game->paused = true;

@@ -369,8 +369,9 @@ def status_strip(shot):
 # The menu, as the game builds it: (label, children).
 MENU = ("Main Menu", [
     ("File", [("New", []), ("Open", []), ("Save", []), ("Save as", []), ("Quit", [])]),
-    ("Game", [("Red", []), ("Blue", []), ("Level", []), ("Book move", []), ("Master", []),
-              ("Hint", []), ("Resign", []), ("Offer draw", []), ("Analyse", [])]),
+    ("Game", [("Red", []), ("Blue", []), ("Level", []), ("Book move", []), ("Clock", []),
+              ("Master", []), ("Hint", []), ("Resign", []), ("Offer draw", []),
+              ("Analyse", [])]),
     ("Camera", [("Normal Red", []), ("Normal Blue", []), ("Top Red", []), ("Top Blue", [])]),
     ("Display", [("Full screen", []), ("Board texture", []), ("Mirror effect", []),
                  ("Slide piece", []), ("Game info", []),
