@@ -392,7 +392,7 @@ bool ChessApp::humanMove(int side) {
         return true;
     }
     if (game->lastRefusal == Refusal::KingExposed)
-        showMessage("Invalid move (you will be in checkmate after that move)");
+        showMessage("Invalid move (your king would be in check after that move)");
     else if (game->lastRefusal == Refusal::LoopMove)
         showMessage("Invalid move (loop move)");
     state = InteractionState::Normal;
@@ -422,7 +422,10 @@ void ChessApp::syncModels() {
 
 void ChessApp::announceWinner(int side) {
     char text[StatusLine::TextSize];
-    std::snprintf(text, sizeof text, "Winner is %s", side == Red ? "red" : "blue");
+    if (game->gameOver && game->winner == side)
+        game->resultMessage(text, sizeof text);
+    else
+        formatResult(GameResult::Checkmate, side, text, sizeof text);
     statusLine->setText(text);
     requestFrame();
 }

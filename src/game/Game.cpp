@@ -7,8 +7,8 @@
 
 Game::Game(GameListener* listener_)
     : Board(), listener(listener_), book(nullptr), humanPlayer(nullptr), computerPlayer(nullptr),
-      players(), gameOver(false), paused(false), redoCount(0), fileName(), unsavedMoves(false),
-      keepUnsavedGames(false) {
+      players(), gameOver(false), result(GameResult::None), winner(-1), paused(false), redoCount(0),
+      fileName(), unsavedMoves(false), keepUnsavedGames(false) {
     book = new OpeningBook();
     book->readBook();
     humanPlayer = new HumanPlayer(this);
@@ -34,6 +34,10 @@ void Game::checkGameOver() {
     extendedRepetitionCheck = false;
     gameOver = !hasLegalMove(*this);
     extendedRepetitionCheck = savedExtended;
+    if (!gameOver) {
+        result = GameResult::None;
+        winner = -1;
+    }
 }
 
 void Game::takeTurn() {
@@ -43,19 +47,39 @@ void Game::takeTurn() {
     unsavedMoves = true;
     checkGameOver();
     if (gameOver) {
-        listener->announceWinner(sideToMove ^ 1);
+        finish(isInCheck(sideToMove) ? GameResult::Checkmate : GameResult::NoLegalMove,
+               sideToMove ^ 1);
         return;
     }
     if (historyCount > DrawMoveCount) {
-        gameOver = true;
-        listener->showMessage("Draw");
+        finish(GameResult::MoveLimit, -1);
+        return;
     }
-    if (isInCheck(sideToMove)) listener->showMessage("Current player is in checkmate");
+    if (isInCheck(sideToMove)) listener->showMessage("Current player is in check");
+}
+
+void Game::finish(GameResult how, int side) {
+    gameOver = true;
+    result = how;
+    winner = isDraw(how) ? -1 : side;
+    if (isDraw(how)) {
+        char text[128];
+        resultMessage(text, sizeof text);
+        listener->showMessage(text);
+    } else {
+        listener->announceWinner(side);
+    }
+}
+
+void Game::resultMessage(char* text, size_t size) const {
+    formatResult(gameOver ? result : GameResult::None, winner, text, size);
 }
 
 void Game::newGame() {
     reset();
     gameOver = false;
+    result = GameResult::None;
+    winner = -1;
     redoCount = 0;
     unsavedMoves = false;
     updatePaused();
@@ -69,6 +93,8 @@ void Game::back() {
     unmakeMove();
     ++redoCount;
     gameOver = false;
+    result = GameResult::None;
+    winner = -1;
     listener->syncModels();
 }
 
@@ -84,6 +110,8 @@ void Game::forward() {
     if (!replayed) return;
     --redoCount;
     checkGameOver();
-    if (gameOver) listener->announceWinner(sideToMove ^ 1);
+    if (gameOver)
+        finish(isInCheck(sideToMove) ? GameResult::Checkmate : GameResult::NoLegalMove,
+               sideToMove ^ 1);
     listener->syncModels();
 }

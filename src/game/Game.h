@@ -2,6 +2,7 @@
 #pragma once
 
 #include "game/GameListener.h"
+#include "game/GameResult.h"
 #include "game/Player.h"
 #include "rules/Board.h"
 
@@ -20,6 +21,9 @@ class Game : public Board {
     ComputerPlayer* computerPlayer;
     Player* players[2];
     bool gameOver;
+    // How the game ended (None while it goes on) and who won (-1 for a draw).
+    GameResult result;
+    int winner;
     bool paused;
     int redoCount;
     char fileName[FileNameSize];
@@ -44,6 +48,11 @@ class Game : public Board {
     void checkGameOver();
     // Pause exactly when Red is played by the computer.
     void updatePaused();
+    // Ends the game with `result` and tells the listener: announceWinner for a win, the
+    // result's message for a draw.
+    void finish(GameResult result, int winner);
+    // The result's message, or "" while the game goes on.
+    void resultMessage(char* text, size_t size) const;
 
     // Game record and replay.
     void newGame();

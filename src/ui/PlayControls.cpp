@@ -62,8 +62,8 @@ void ControlButton::drawButton(const float colour[4], GLuint list, float tx, flo
     drawLabel(GLUT_BITMAP_HELVETICA_10, x + (Width - labelWidth) / 2, y - 45, label, hovered);
 }
 
-PlayPauseButton::PlayPauseButton() : ControlButton(0, ""), showsPlay(false) {
-    glyphList = glGenLists(2);
+PlayPauseButton::PlayPauseButton() : ControlButton(0, ""), showsPlay(false), showsOver(false) {
+    glyphList = glGenLists(3);
     // Play: a square pyramid pointing to the right.
     glNewList(glyphList, GL_COMPILE);
     glRotatef(90, 0, 1, 0);
@@ -78,15 +78,30 @@ PlayPauseButton::PlayPauseButton() : ControlButton(0, ""), showsPlay(false) {
     glTranslatef(30, 0, 0);
     glutSolidCube(15);
     glEndList();
+    // Over: a flat square, the sign of a stopped game.
+    glNewList(glyphList + 2, GL_COMPILE);
+    glRotatef(30, 1, 0, 0);
+    glScalef(1, 1, 0.33f);
+    glutSolidCube(16);
+    glEndList();
 }
 
 void PlayPauseButton::setPaused(bool paused) {
     showsPlay = paused;
+    showsOver = false;
     setLabel(paused ? "Play" : "Pause");
 }
 
+void PlayPauseButton::setOver() {
+    showsPlay = false;
+    showsOver = true;
+    setLabel("Over");
+}
+
 void PlayPauseButton::draw() {
-    if (showsPlay)
+    if (showsOver)
+        drawButton(Yellow, glyphList + 2, float(x + 20), float(y - 20), 0);
+    else if (showsPlay)
         drawButton(Yellow, glyphList, float(x + 10), float(y - 20), 0);
     else
         drawButton(Yellow, glyphList + 1, float(x + 20), float(y - 20), 50);
@@ -119,7 +134,7 @@ PlayControls::PlayControls(ChessApp* app_) : app(app_), buttons(), hoverIndex(-1
 }
 
 PlayControls::~PlayControls() {
-    glDeleteLists(buttons[0]->glyphList, 2);
+    glDeleteLists(buttons[0]->glyphList, 3);
     glDeleteLists(buttons[1]->glyphList, 1);
     glDeleteLists(buttons[2]->glyphList, 1);
     for (ControlButton* b : buttons) delete b;
@@ -134,7 +149,12 @@ void PlayControls::layout(int x, int y) {
 
 void PlayControls::sync() {
     auto* playPause = static_cast<PlayPauseButton*>(buttons[0]);
-    if (playPause->showsPlay != app->game->paused) playPause->setPaused(app->game->paused);
+    const Game* game = app->game;
+    if (game->gameOver) {
+        if (!playPause->showsOver) playPause->setOver();
+    } else if (playPause->showsOver || playPause->showsPlay != game->paused) {
+        playPause->setPaused(game->paused);
+    }
 }
 
 void PlayControls::tick() {
@@ -162,6 +182,13 @@ bool PlayControls::click(int button, int state, int px, int py) {
     hover(px, py);
     switch (hoverIndex) {
     case 0:
+        if (app->game->gameOver) {
+            // Nothing to start or stop: the result is shown again.
+            char text[128];
+            app->game->resultMessage(text, sizeof text);
+            app->showMessage(text);
+            return true;
+        }
         app->game->paused = !app->game->paused;
         app->showMessage("");
         return true;

@@ -33,8 +33,11 @@ class ControlButton {
 class PlayPauseButton : public ControlButton {
   public:
     bool showsPlay;
+    // The game is over: the button says so ("Over", a square) and starts nothing.
+    bool showsOver;
     PlayPauseButton();
     void setPaused(bool paused);
+    void setOver();
     void draw() override;
 };
 

@@ -142,7 +142,8 @@ TEST_F(AppTest, ARefusedHumanMoveIsExplainedAndChangesNothing) {
     EXPECT_FALSE(app->humanMove(Red));
     EXPECT_EQ(app->state, InteractionState::Normal);
     EXPECT_EQ(app->selectedIndex, -1);
-    EXPECT_STREQ(app->statusLine->text, "Invalid move (you will be in checkmate after that move)");
+    EXPECT_STREQ(app->statusLine->text,
+                 "Invalid move (your king would be in check after that move)");
     EXPECT_EQ(app->displayCalls, 0) << "no slide for a refused move";
     EXPECT_EQ(app->pieceModels[Red][5]->file, 1.0f);
     EXPECT_EQ(app->pieceModels[Red][5]->rank, 9.0f);
@@ -152,10 +153,27 @@ TEST_F(AppTest, ARefusedHumanMoveIsExplainedAndChangesNothing) {
 }
 
 TEST_F(AppTest, WinnerAndFirstMessages) {
-    app->announceWinner(Red);
-    EXPECT_STREQ(app->statusLine->text, "Winner is red");
-    app->announceWinner(Blue);
-    EXPECT_STREQ(app->statusLine->text, "Winner is blue");
+    // Each result names the winner and the reason.
+    const struct {
+        GameResult result;
+        int winner;
+        const char* text;
+    } results[] = {
+        {GameResult::Checkmate, Red, "Red wins by checkmate"},
+        {GameResult::NoLegalMove, Blue, "Blue wins: Red has no legal move"},
+        {GameResult::Time, Red, "Blue lost on time"},
+        {GameResult::Resignation, Blue, "Red resigns; Blue wins"},
+    };
+    for (const auto& r : results) {
+        game().gameOver = true;
+        game().result = r.result;
+        game().winner = r.winner;
+        app->announceWinner(r.winner);
+        EXPECT_STREQ(app->statusLine->text, r.text);
+    }
+    game().finish(GameResult::AgreedDraw, -1);
+    EXPECT_STREQ(app->statusLine->text, "Draw agreed");
+    game().newGame();
 
     // The first message: the settings were not read here.
     EXPECT_FALSE(settings.loaded);

@@ -168,6 +168,39 @@ TEST_F(Widgets, PlayPauseFollowsTheFlagAndBackForwardPause) {
     EXPECT_TRUE(game->paused);
 }
 
+TEST_F(Widgets, PlayButtonShowsAnEndedGameAndStartsNothing) {
+    Game* game = app->game;
+    auto* playPause = static_cast<PlayPauseButton*>(app->playControls->buttons[0]);
+    ASSERT_TRUE(game->makeMove(MoveWord(1, 7, 4, 7)));
+    game->finish(GameResult::Resignation, Red);
+    app->playControls->sync();
+    EXPECT_TRUE(playPause->showsOver);
+    EXPECT_FALSE(playPause->showsPlay);
+    EXPECT_STREQ(playPause->label, "Over");
+    app->showMessage("");
+    const bool paused = game->paused;
+    press(520, 450);
+    EXPECT_EQ(game->paused, paused) << "an ended game is neither started nor paused";
+    EXPECT_EQ(status(), "Blue resigns; Red wins");
+
+    // Back still browses: the game goes on from there, paused.
+    press(560, 450);
+    EXPECT_FALSE(game->gameOver);
+    EXPECT_EQ(game->historyCount, 0);
+    app->playControls->sync();
+    EXPECT_FALSE(playPause->showsOver);
+    EXPECT_STREQ(playPause->label, "Play");
+
+    // New starts the next game.
+    game->finish(GameResult::AgreedDraw, -1);
+    app->playControls->sync();
+    EXPECT_STREQ(playPause->label, "Over");
+    game->newGame();
+    app->playControls->sync();
+    EXPECT_FALSE(playPause->showsOver);
+    EXPECT_EQ(game->result, GameResult::None);
+}
+
 struct Row {
     const char* label;
     int x, y;

@@ -501,6 +501,8 @@ TEST_F(TurnTest, MateAndStalemateAnnounceTheWinner) {
         EXPECT_TRUE(game.gameOver);
         EXPECT_EQ(listener.winners, std::vector<int>{Red});
         EXPECT_EQ(game.isInCheck(Blue), c.check);
+        EXPECT_EQ(game.result, c.check ? GameResult::Checkmate : GameResult::NoLegalMove);
+        EXPECT_EQ(game.winner, Red);
         EXPECT_TRUE(listener.messages.empty());
         game.takeTurn(); // nothing more is asked
         EXPECT_EQ(listener.scriptPos, 1u);
@@ -512,7 +514,8 @@ TEST_F(TurnTest, CheckWarning) {
     listener.script = {mv("i4i9")};
     game.takeTurn();
     EXPECT_FALSE(game.gameOver);
-    EXPECT_EQ(listener.messages, std::vector<std::string>{"Current player is in checkmate"});
+    EXPECT_EQ(listener.messages, std::vector<std::string>{"Current player is in check"});
+    EXPECT_EQ(game.result, GameResult::None);
 }
 
 TEST_F(TurnTest, DrawAfter301Moves) {
@@ -526,13 +529,14 @@ TEST_F(TurnTest, DrawAfter301Moves) {
     game.takeTurn();
     EXPECT_EQ(game.historyCount, 301);
     EXPECT_TRUE(game.gameOver);
-    EXPECT_EQ(listener.messages, std::vector<std::string>{"Draw"});
+    EXPECT_EQ(listener.messages, std::vector<std::string>{"Draw by the 300-move rule"});
+    EXPECT_EQ(game.result, GameResult::MoveLimit);
     game.takeTurn();
     EXPECT_EQ(game.historyCount, 301);
     EXPECT_TRUE(listener.winners.empty());
 }
 
-TEST_F(TurnTest, DrawingMoveThatGivesCheckWarnsToo) {
+TEST_F(TurnTest, DrawingMoveThatGivesCheckSaysOnlyDraw) {
     setFen(game, ChariotsFen);
     const char* cycle[] = {"a0a1", "i9i8", "a1a2", "i8i7", "a2a0", "i7i9"};
     for (int i = 0; i < 300; ++i) listener.script.push_back(mv(cycle[i % 6]));
@@ -540,8 +544,8 @@ TEST_F(TurnTest, DrawingMoveThatGivesCheckWarnsToo) {
     for (int i = 0; i < 301; ++i) game.takeTurn();
     EXPECT_EQ(game.historyCount, 301);
     EXPECT_TRUE(game.gameOver);
-    EXPECT_EQ(listener.messages,
-              (std::vector<std::string>{"Draw", "Current player is in checkmate"}));
+    EXPECT_TRUE(game.isInCheck(Blue));
+    EXPECT_EQ(listener.messages, (std::vector<std::string>{"Draw by the 300-move rule"}));
     EXPECT_TRUE(listener.winners.empty());
 }
 

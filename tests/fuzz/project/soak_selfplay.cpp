@@ -100,7 +100,7 @@ class SoakListener : public GameListener {
     void syncModels() override {}
     void announceWinner(int side) override { winner = side; }
     void showMessage(const char* text) override {
-        if (std::strcmp(text, "Draw") == 0) drawn = true;
+        if (std::strncmp(text, "Draw", 4) == 0) drawn = true;
     }
     int maxDepth() override { return level; }
     bool useBook() override { return false; }
