@@ -7,7 +7,7 @@ PACKAGE_BUILD ?= $(BUILD)/deb
 # What `make run` builds: the game, the engine tool and the game's working folder.
 GAME_TARGETS = quendar quendar-engine rundir
 
-.PHONY: all run test install package screenshot clean
+.PHONY: all run test test-long install package screenshot clean
 
 all: run
 
@@ -32,7 +32,17 @@ $(BUILD)/.deps-run: /var/lib/dpkg/status
 	@scripts/install-deps.sh run
 	@mkdir -p $(BUILD) && touch $@
 
-test:
+# `make test`: every kind of test, the fuzzers and the soak briefly, the matches short.
+# `make test-long`: the fuzzers and the soak for their full lengths and the long matches
+# (the tests labelled `long`).
+test: test-build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE long
+
+test-long: test-build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L long
+
+.PHONY: test-build
+test-build:
 	@scripts/install-deps.sh test
 	@if [ -f $(BUILD)/CMakeCache.txt ]; then \
 	    cmake -S . -B $(BUILD) -DQUENDAR_TESTS=ON; \
@@ -40,7 +50,6 @@ test:
 	    cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENDAR_TESTS=ON; \
 	fi
 	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # make install [PREFIX=/usr/local]: the game, its data, menu entry, icons and manual pages.
 install:

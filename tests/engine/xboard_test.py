@@ -2,7 +2,7 @@
 quendar-engine connected through XBoard's adapter uci2wb, once as a UCI engine and once as a
 UCCI engine (XBoard's -fUCCI, which starts the engine through its -uxiAdapter). The moves of XBoard's saved game are replayed with fairy-stockfish as referee:
 every move must be legal, and the game must run its course (here: XBoard adjudicates a
-draw after ten moves) without an illegal-move claim or a time loss."""
+draw after --moves moves) without an illegal-move claim or a time loss."""
 import argparse
 import os
 import re
@@ -16,6 +16,7 @@ import match  # noqa: E402  (the referee)
 
 ENGINE = None
 SOURCE = None
+MOVES = 10  # each side's moves before XBoard adjudicates the game a draw
 XBOARD = "/usr/games/xboard"
 UCI2WB = "/usr/games/uci2wb"
 
@@ -84,7 +85,7 @@ class XBoardTest(unittest.TestCase):
                        "-variant", "xiangqi",
                        "-fd", work, "-scp", match.FSF, "-sd", work,
                        "-matchGames", "1", "-saveGameFile", pgn,
-                       "-adjudicateDrawMoves", "10", "-popupExitMessage", "false",
+                       "-adjudicateDrawMoves", str(MOVES), "-popupExitMessage", "false",
                        "-saveSettingsOnExit", "false",
                        "-settingsFile", os.path.join(work, "xboard.settings"),
                        "-soundMove", "", "-debug", "-nameOfDebugFile", debug] + first + limits
@@ -114,7 +115,7 @@ class XBoardTest(unittest.TestCase):
                 played.append(move)
         finally:
             referee.uci.close()
-        self.assertGreaterEqual(len(played), 20, game)
+        self.assertGreaterEqual(len(played), 2 * MOVES, game)
         return played
 
     def test_uci_route_with_a_clock(self):
@@ -132,7 +133,9 @@ if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--engine", required=True)
     parser.add_argument("--source", required=True)
+    parser.add_argument("--moves", type=int, default=MOVES)
     args, rest = parser.parse_known_args()
+    MOVES = args.moves
     ENGINE = os.path.abspath(args.engine)
     SOURCE = os.path.abspath(args.source)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)

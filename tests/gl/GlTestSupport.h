@@ -20,6 +20,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 // The application as the program builds it, with a hook that sees every frame it draws.
@@ -111,10 +112,11 @@ class MemoryImage : public Image {
     bool load(const char*) override { return false; }
 };
 
-// A scratch folder for files the tests write.
+// A scratch path for a file a test writes, of this process alone (tests run side by side).
 inline std::string scratchPath(const std::string& name) {
     const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp && *tmp ? tmp : "/tmp") + "/quendar_gl_" + name;
+    return std::string(tmp && *tmp ? tmp : "/tmp") + "/quendar_gl_" + std::to_string(getpid()) +
+           "_" + name;
 }
 
 inline void writeBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
