@@ -153,8 +153,8 @@ LoopFigures runLoop(BenchApp* app, double seconds, bool swing) {
         long long wakeNanos =
             std::chrono::duration_cast<std::chrono::nanoseconds>(end.time_since_epoch()).count();
         // GLUT counts its timers in whole milliseconds: wake just after it sees this one due.
-        if (app->frameTimerDue != 0)
-            wakeNanos = std::min(wakeNanos, app->frameTimerDue + 1'000'000);
+        if (app->pacer.timerDue() != 0)
+            wakeNanos = std::min(wakeNanos, app->pacer.timerDue() + 1'000'000);
         const long long nowNanos =
             std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
                 .count();
@@ -328,7 +328,7 @@ int main(int argc, char** argv) {
         app->state = InteractionState::Normal;
         app->humanSide = Red;
         app->camera->jumpTo(cameraViews[NormalRed]);
-        app->frameWanted = true;
+        app->pacer.wantFrame();
         const LoopFigures f = runLoop(app, loopSeconds, idle.swing);
         std::printf("  %-26s %5.1f %% of one core, %5.1f frames per second\n", idle.name,
                     100 * f.cpuPerSecond, f.framesPerSecond);

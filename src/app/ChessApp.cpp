@@ -1,6 +1,7 @@
 // The application object: construction, input, the game flow and the game's listener.
 #include "app/ChessApp.h"
 
+#include "app/Clock.h"
 #include "app/Picker.h"
 #include "app/TitleSequence.h"
 #include "config/Settings.h"
@@ -23,44 +24,10 @@
 
 #include <GL/freeglut.h>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-
-// How often the search lets the window system in: often enough for a responsive window,
-// rarely enough that looking costs the search next to nothing.
-constexpr long long PumpIntervalNanos = 5'000'000;
-constexpr int PumpClockEvery = 16;
-// How often the status line may repaint during a search.
-constexpr long long FlashIntervalNanos = 40'000'000;
-
-// The shortest time between two frames: 60 frames a second, and 20 while the computer
-// searches (each frame there is time the search loses).
-constexpr long long FrameIntervalNanos = 1'000'000'000 / 60;
-constexpr long long SearchFrameIntervalNanos = 1'000'000'000 / 20;
-// When only the turn marker moves, its frames may cost at most 1 / 6 of one core's processor
-// time (all the renderer's threads counted). On a fast renderer that still means 60 frames
-// a second; on a software renderer it means fewer frames, the marker keeping its speed
-// since it turns by time.
-constexpr long long MarkerFrameCostShare = 6;
-// During a search a spin that runs on as long as the pointer rests (a hovered glyph or
-// target) gets a frame only after 40 times a frame's drawing time: each frame also leaves
-// the search with cold caches, and measured on a software renderer this keeps the search's
-// loss within a few per cent. A frame for something the user did (a click, a resize) and
-// the few frames of a camera move come at the search's frame rate all the same.
-constexpr long long SearchAnimationCostShare = 40;
-// An animation never jumps by more than this after a pause in the frames.
-constexpr long long LongestAnimationStepNanos = 500'000'000;
-
-long long steadyNanos() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-} // namespace
+namespace {} // namespace
 
 ChessApp::ChessApp(Settings* settings_)
     : GlutWindow(), GameListener(), settings(settings_), game(nullptr), camera(nullptr),
@@ -164,7 +131,7 @@ void ChessApp::idle() {
     if (computerTurn) {
         // What the window shows from now until the search returns.
         searchStartPosition->copyPositionFrom(*game);
-        lastFlashTime = 0;
+        pacer.searchStarted();
     }
     searching = computerTurn;
     game->takeTurn();
@@ -189,7 +156,7 @@ Board& ChessApp::shownBoard() {
 }
 
 void ChessApp::requestFrame() {
-    frameWanted = true;
+    pacer.wantFrame();
     scheduleFrame();
 }
 
@@ -215,10 +182,16 @@ bool ChessApp::turnMarkerTurns() const {
     return !searching && !game->paused && !game->gameOver;
 }
 
-void ChessApp::stepAnimations(long long now) {
-    const long long elapsed =
-        lastAnimationTime == 0 ? 0 : std::min(now - lastAnimationTime, LongestAnimationStepNanos);
-    lastAnimationTime = now;
+FrameActivity ChessApp::frameActivity() const {
+    FrameActivity activity;
+    activity.searching = searching;
+    activity.animating = animating();
+    activity.cameraMoving = camera->moving();
+    activity.markerTurns = turnMarkerTurns();
+    return activity;
+}
+
+void ChessApp::stepAnimations(long long elapsed) {
     if (state == InteractionState::TitleScreen && !titleScreen->advance())
         state = InteractionState::Normal;
     camera->step();
@@ -231,29 +204,14 @@ void ChessApp::stepAnimations(long long now) {
 }
 
 void ChessApp::scheduleFrame() {
-    const bool moving = frameWanted || animating();
-    if (!moving && !turnMarkerTurns()) return; // nothing changes: no timer, the loop sleeps
-    long long interval = searching ? SearchFrameIntervalNanos : FrameIntervalNanos;
-    if (!moving)
-        interval = std::max(interval, displayProcessorTime * MarkerFrameCostShare);
-    else if (searching && !frameWanted && !camera->moving())
-        interval = std::max(interval, displayTime * SearchAnimationCostShare);
-    const long long now = steadyNanos();
-    const long long due = std::max(now, lastFrameTime + interval);
-    // A timer already running that comes in time will do.
-    if (frameTimerDue != 0 && frameTimerDue <= due + 1'000'000) return;
-    frameTimerDue = due;
-    ++frameTimerGeneration;
-    startTimer(unsigned((due - now + 999'999) / 1'000'000), frameTimerGeneration);
+    const FrameTimer next = pacer.schedule(frameActivity(), steadyNanos());
+    if (next.start) startTimer(next.milliseconds, next.generation);
 }
 
 void ChessApp::timer(int value) {
-    if (value != frameTimerGeneration) return; // replaced by a sooner one
-    frameTimerDue = 0;
-    if (!frameWanted && !animating() && !turnMarkerTurns()) return;
     const long long now = steadyNanos();
-    lastFrameTime = now;
-    stepAnimations(now);
+    if (!pacer.timerFired(value, frameActivity(), now)) return;
+    stepAnimations(pacer.animationStep(now));
     postRedisplay();
 }
 
@@ -439,11 +397,9 @@ void ChessApp::showMessage(const char* text) {
     // it repaints at most 25 times a second. The latest text is always kept and shows with
     // the next repaint or frame.
     if (searching) {
-        const long long now = steadyNanos();
-        if (now - lastFlashTime < FlashIntervalNanos) return;
-        lastFlashTime = now;
+        if (!pacer.flashDue(steadyNanos())) return;
     } else {
-        frameWanted = true; // the next frame shows it too, should the strip not be enough
+        pacer.wantFrame(); // the next frame shows it too, should the strip not be enough
     }
     beginOverlay();
     statusLine->flash();
@@ -461,12 +417,8 @@ bool ChessApp::useBook() {
 void ChessApp::pumpMessage() {
     // The search calls this at every interior node, about every microsecond or two: even
     // reading the clock each time would cost it a few per cent.
-    if (++pumpCallsUnchecked < PumpClockEvery) return;
-    pumpCallsUnchecked = 0;
-    const long long now = steadyNanos();
-    if (now - lastPumpTime < PumpIntervalNanos) return;
-    lastPumpTime = now;
-    glutMainLoopEvent();
+    if (!pacer.pumpCallCounted() || !pacer.pumpDue(steadyNanos())) return;
+    processWindowEvents();
 }
 
 // ---- Board commands ----

@@ -3,6 +3,7 @@
 // display and the drawing passes that picking reuses) is in ChessAppFrame.cpp.
 #pragma once
 
+#include "app/FramePacer.h"
 #include "app/GlutWindow.h"
 #include "game/GameListener.h"
 #include "game/Player.h"
@@ -65,22 +66,10 @@ class ChessApp : public GlutWindow, public GameListener {
     // True while a file dialog runs: window events are handled, clicks and keys ignored.
     bool dialogOpen = false;
 
-    // Frame pacing (steady clock, nanoseconds). Frames are drawn from a timer, never more
-    // often than frameInterval() allows, and only while something changes.
-    bool frameWanted = true;            // something changed that the window does not show yet
-    long long lastFrameTime = 0;        // when the last paced frame was asked for
-    long long lastAnimationTime = 0;    // when the animations last took a step
-    long long displayTime = 0;          // how long display() takes, smoothed
-    long long displayProcessorTime = 0; // its processor time, all threads, smoothed
-    long long frameTimerDue = 0;        // when the pending frame timer fires; 0 when none
-    int frameTimerGeneration = 0;       // a timer started before the latest one is stale
+    // When frames are drawn and when the search lets the window in (steady clock).
+    FramePacer pacer;
+    // Whether GLUT calls idle(): only while the game has work (gameHasWork).
     bool idleEnabled = true;
-    // When pumpMessage last let the window system in, and when the status line was last
-    // repainted during a search (steady clock, nanoseconds).
-    long long lastPumpTime = 0;
-    long long lastFlashTime = 0;
-    // pumpMessage calls since it last read the clock.
-    int pumpCallsUnchecked = 0;
     // The player has been told that the settings could not be saved (reset by a save that
     // works, so that a new failure is told again).
     bool settingsFailureShown = false;
@@ -113,8 +102,10 @@ class ChessApp : public GlutWindow, public GameListener {
     // True while something moves from frame to frame (title, camera, hover spins).
     bool animating() const;
     bool turnMarkerTurns() const;
-    // Every animation takes its step for the next frame.
-    void stepAnimations(long long now);
+    // What the pacer needs to know of the application now.
+    FrameActivity frameActivity() const;
+    // Every animation takes its step for the next frame; `elapsed` nanoseconds have passed.
+    void stepAnimations(long long elapsed);
     // Starts the frame timer for the next frame that is due, if any.
     void scheduleFrame();
 

@@ -2,6 +2,7 @@
 // overlay. The rest of ChessApp is in ChessApp.cpp.
 #include "app/ChessApp.h"
 
+#include "app/Clock.h"
 #include "app/Picker.h"
 #include "app/TitleSequence.h"
 #include "config/Settings.h"
@@ -16,23 +17,8 @@
 #include "ui/StatusLine.h"
 
 #include <GL/glu.h>
-#include <chrono>
-#include <time.h>
 
 namespace {
-
-long long steadyNanos() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// Processor time of the whole process: the software renderer draws on threads of its own.
-long long processorNanos() {
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1'000'000'000LL + t.tv_nsec;
-}
 
 constexpr double NearPlane = 0.1;
 constexpr double FarPlane = 20.0;
@@ -53,7 +39,7 @@ const GLfloat OverlayLight[4] = {500, 250, 1000, 0};
 } // namespace
 
 void ChessApp::reshape(int width, int height) {
-    frameWanted = true;
+    pacer.wantFrame();
     windowWidth = width;
     windowHeight = height;
     glViewport(0, 0, width, height);
@@ -76,20 +62,14 @@ void ChessApp::display() {
     // shows the position the search started from (the piece models still stand there).
     const long long started = steadyNanos();
     const long long startedProcessor = processorNanos();
-    frameWanted = false;
+    pacer.frameStarted();
     const Board& shown = shownBoard();
     turnMarker->side = shown.sideToMove;
     playControls->sync();
     drawScene();
     drawOverlay();
     swapBuffers();
-    // Running means of the last frames' cost, which set how often the turn marker and the
-    // animations during a search may ask for a frame.
-    auto smooth = [](long long mean, long long value) {
-        return mean == 0 ? value : (mean * 7 + value) / 8;
-    };
-    displayTime = smooth(displayTime, steadyNanos() - started);
-    displayProcessorTime = smooth(displayProcessorTime, processorNanos() - startedProcessor);
+    pacer.frameDrawn(steadyNanos() - started, processorNanos() - startedProcessor);
 }
 
 // The board, the pieces and the markers, seen through the camera.

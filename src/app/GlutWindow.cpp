@@ -1,7 +1,8 @@
 #include "app/GlutWindow.h"
 
+#include "app/Clock.h"
+
 #include <GL/freeglut.h>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -90,9 +91,7 @@ void swapBuffers() {
     glutSwapBuffers();
     ++swaps;
     if (logSwaps) {
-        const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 std::chrono::steady_clock::now().time_since_epoch())
-                                 .count();
+        const long long ms = steadyNanos() / 1'000'000;
         std::fprintf(stderr, "swap %lld %lld\n", swaps, ms);
     }
 }

@@ -5,6 +5,7 @@
 #include "render/Markers.h"
 #include "ui/PlayControls.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -54,8 +55,8 @@ TEST_F(AppTest, DrawingChangesNothingAndAnimationsStepOncePerFrame) {
 
     // Two steps 0.1 s apart: the spins turn by a step each, the marker by its speed.
     const long long t = nowNanos();
-    app->stepAnimations(t);
-    app->stepAnimations(t + 100'000'000);
+    app->stepAnimations(app->pacer.animationStep(t));
+    app->stepAnimations(app->pacer.animationStep(t + 100'000'000));
     const std::vector<double> after = animationState();
     EXPECT_EQ(after[0], before[0] + 20);
     EXPECT_EQ(after[1], before[1] + 2 * TargetMarker::SpinPerFrame);
@@ -92,36 +93,41 @@ TEST_F(AppTest, TheLoopRunsTheGameOnlyWhileItHasAStepToTake) {
 }
 
 TEST_F(AppTest, NoFrameTimerRunsWhileNothingMoves) {
+    // The pacer is told what the application does (its rules have unit tests of their own).
+    // A pending timer is let fire, so that the next scheduleFrame starts afresh.
+    auto fireTimer = [&] { app->timer(app->pacer.timerGeneration()); };
+
     // Paused, the camera at rest, nothing hovered, the last frame drawn.
     game().paused = true;
     app->display();
-    app->frameTimerDue = 0;
+    fireTimer();
     app->scheduleFrame();
-    EXPECT_EQ(app->frameTimerDue, 0);
+    EXPECT_EQ(app->pacer.timerDue(), 0);
 
     // The game runs: the turn marker turns, at no more than 60 frames a second.
     game().paused = false;
-    app->lastFrameTime = nowNanos();
+    const long long before = nowNanos();
     app->scheduleFrame();
-    EXPECT_GE(app->frameTimerDue, app->lastFrameTime + 1'000'000'000 / 60);
+    EXPECT_NE(app->pacer.timerDue(), 0);
+    EXPECT_GE(app->pacer.timerDue(), app->pacer.lastFrameTime() + 1'000'000'000 / 60);
 
-    // A hover asks for frames at once: a sooner timer replaces the marker's.
+    // A hover asks for frames at once.
     game().paused = true;
-    app->frameTimerDue = 0;
+    fireTimer();
     app->scheduleFrame();
-    EXPECT_EQ(app->frameTimerDue, 0);
+    EXPECT_EQ(app->pacer.timerDue(), 0);
     app->passiveMotion(WindowWidth - 110, 30);
     ASSERT_EQ(app->playControls->hoverIndex, 0);
-    EXPECT_NE(app->frameTimerDue, 0);
-    EXPECT_LE(app->frameTimerDue, app->lastFrameTime + 1'000'000'000 / 60 + 1);
+    EXPECT_NE(app->pacer.timerDue(), 0);
+    EXPECT_LE(app->pacer.timerDue(), std::max(nowNanos(), before + 1'000'000'000 / 60) + 1);
 
     // During a search the marker stands still and nothing else moves: no frames.
     app->passiveMotion(300, 300);
     app->display();
-    app->frameTimerDue = 0;
+    fireTimer();
     game().paused = false;
     app->searching = true;
     app->scheduleFrame();
-    EXPECT_EQ(app->frameTimerDue, 0);
+    EXPECT_EQ(app->pacer.timerDue(), 0);
     app->searching = false;
 }

@@ -34,7 +34,8 @@ ALLOWED = {
     "tools/layout": GUI,
     "bench/render": GUI,
     "tests/alloc": CORE,
-    "tests/unit": CORE | {"config"},
+    # The frame pacer needs no window: its unit tests are GL-free.
+    "tests/unit": CORE | {"config", "app/FramePacer.h"},
     # The fuzzers compile the window-free sources and the picture reader.
     "tests/fuzz/project": CORE | {"config", "render/TgaImage.h"},
     "tests/gl": GUI,
