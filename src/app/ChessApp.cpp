@@ -439,9 +439,10 @@ void ChessApp::executeBoardCommand(DeferredCommand command) {
         break;
     case DeferredCommand::NewGame: {
         bool kept = false;
+        const char* keptMessage = game->previousGameKept(); // before New forgets the start
         if (!keepGameBeforeDiscarding(kept)) break;
         game->newGame();
-        if (kept) showMessage(Game::PreviousGameKept);
+        if (kept) showMessage(keptMessage);
         break;
     }
     case DeferredCommand::Open:
@@ -481,7 +482,7 @@ bool ChessApp::keepGameBeforeDiscarding(bool& kept) {
     kept = false;
     switch (game->keepUnsavedGame()) {
     case Game::Keeping::Failed:
-        showMessage(Game::PreviousGameNotKept);
+        showMessage(game->previousGameNotKept());
         return false;
     case Game::Keeping::Kept:
         kept = true;

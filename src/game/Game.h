@@ -6,6 +6,9 @@
 #include "game/Player.h"
 #include "rules/Board.h"
 
+#include <cstddef>
+#include <string>
+
 class OpeningBook;
 class HumanPlayer;
 class ComputerPlayer;
@@ -33,11 +36,25 @@ class Game : public Board {
     // turns this on; off, a load simply replaces the game).
     bool keepUnsavedGames;
 
+    // The position the game began from when it was set up or read from a file that starts
+    // elsewhere (a FEN); empty for the standard start.
+    static constexpr int FenSize = 128;
+    char startFen[FenSize];
+
     // Where a game with unsaved moves goes before a command discards it: the working folder.
+    // A game from a set-up position goes to a PGN file, which can hold its start.
     static constexpr const char* PreviousGameFile = "previous.qdr";
     static constexpr const char* PreviousGameKept = "The previous game was kept in 'previous.qdr'";
     static constexpr const char* PreviousGameNotKept =
         "The previous game could not be kept in 'previous.qdr'";
+    static constexpr const char* PreviousSetUpGameFile = "previous.pgn";
+    static constexpr const char* PreviousSetUpGameKept =
+        "The previous game was kept in 'previous.pgn'";
+    static constexpr const char* PreviousSetUpGameNotKept =
+        "The previous game could not be kept in 'previous.pgn'";
+    // A game from a set-up position cannot be written as saved-game words.
+    static constexpr const char* SetUpGameNotSavedGame =
+        "A game from a set-up position cannot be saved as .qdr: save it as .pgn";
 
     explicit Game(GameListener* listener);
     ~Game() override;
@@ -59,10 +76,26 @@ class Game : public Board {
     void back();
     void forward();
 
-    // Saved games: four-character move words (SavedGame.cpp, with the file format).
+    bool fromStandardStart() const { return startFen[0] == '\0'; }
+    // A new game from the position of a FEN (set up by hand, pasted or read from a file):
+    // false, with the reason, when the FEN cannot be read or the position cannot occur in
+    // play; the game is then as it was.
+    bool setUpPosition(const char* fen, std::string& reason);
+
+    // Saving writes by the name's extension: ".pgn" a PGN game, ".fen" the position on the
+    // board, any other the saved-game words (SavedGame.cpp, with the file format), which
+    // cannot hold a game from a set-up position. Other programs' files: GameExchange.cpp.
     bool saveGame(const char* path);
-    // A file that fails before its first move leaves the game as it was.
+    // Loading reads the content whatever the name: saved-game words, PGN (the first game of
+    // the file), a FEN line, or moves in any notation. A file that fails before its first
+    // move leaves the game as it was.
     bool loadGame(const char* path);
+    // The game as PGN: its first `count` moves of the record (taken-back ones included when
+    // count goes past historyCount).
+    std::string pgnText(int count) const;
+    // The messages of keeping a game before it is discarded, for this game.
+    const char* previousGameKept() const;
+    const char* previousGameNotKept() const;
 
     enum class Keeping { NothingToKeep, Kept, Failed };
     // Writes a game with unsaved moves (taken-back moves included) to PreviousGameFile.
@@ -72,4 +105,12 @@ class Game : public Board {
 
   private:
     bool writeRecordFile(const char* path, int count) const;
+    // Whether the start of a file (`head`, up to 64 KiB) is another program's game file
+    // rather than saved-game words.
+    static bool holdsOtherFormat(const char* head, size_t size, const char* path);
+    bool loadOtherFormat(const char* path, const char* head, size_t size);
+    // Writes the game as PGN or the position as FEN; false when the file cannot be written.
+    bool writeOtherFormat(const char* path, bool pgn) const;
+    // Puts the board on the position of a FEN that has been checked.
+    void applyStartPosition(const std::string& fen);
 };

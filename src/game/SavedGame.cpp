@@ -3,6 +3,7 @@
 // after Red's moves and a line break after Blue's.
 #include "game/ComputerPlayer.h"
 #include "game/Game.h"
+#include "game/GameExchange.h"
 #include "platform/AtomicFile.h"
 #include "rules/Legality.h"
 #include "rules/MoveText.h"
@@ -135,7 +136,15 @@ bool Game::writeRecordFile(const char* path, int count) const {
 
 bool Game::saveGame(const char* path) {
     char message[MessageSize];
-    if (!writeRecordFile(path, historyCount)) {
+    const SaveFormat format = saveFormatOf(path);
+    if (format == SaveFormat::SavedGame && !fromStandardStart()) {
+        listener->showMessage(SetUpGameNotSavedGame);
+        return false;
+    }
+    const bool written = format == SaveFormat::SavedGame
+                             ? writeRecordFile(path, historyCount)
+                             : writeOtherFormat(path, format == SaveFormat::Pgn);
+    if (!written) {
         std::snprintf(message, sizeof message, "Error in saving '%s'", path);
         listener->showMessage(message);
         return false;
@@ -150,7 +159,15 @@ bool Game::saveGame(const char* path) {
 Game::Keeping Game::keepUnsavedGame() {
     if (!unsavedMoves || historyCount + redoCount == 0) return Keeping::NothingToKeep;
     // The moves taken back belong to the game too: they go into the file as well.
-    if (writeRecordFile(PreviousGameFile, historyCount + redoCount)) {
+    const int count = historyCount + redoCount;
+    bool written;
+    if (fromStandardStart()) {
+        written = writeRecordFile(PreviousGameFile, count);
+    } else {
+        const std::string text = pgnText(count);
+        written = replaceFileContents(PreviousSetUpGameFile, text.data(), text.size());
+    }
+    if (written) {
         unsavedMoves = false;
         return Keeping::Kept;
     }
@@ -163,6 +180,8 @@ bool Game::loadGame(const char* path) {
     bool cutShort = false;
     const long size = readSavedFile(path, cutShort);
     if (size < 0) return false; // cannot be opened or read as a file: nothing changes
+    if (holdsOtherFormat(fileBytes, size_t(size), path))
+        return loadOtherFormat(path, fileBytes, size_t(size));
 
     // A trial run on a board of its own shows whether the file holds a game at all; the game
     // on screen is replaced only when at least one move of the file can be applied.
@@ -178,12 +197,14 @@ bool Game::loadGame(const char* path) {
 
     const char* before = "";
     if (keepUnsavedGames) {
+        const char* notKept = previousGameNotKept();
+        const char* kept = previousGameKept();
         switch (keepUnsavedGame()) {
         case Keeping::Failed:
-            listener->showMessage(PreviousGameNotKept);
+            listener->showMessage(notKept);
             return false;
         case Keeping::Kept:
-            before = PreviousGameKept;
+            before = kept;
             break;
         case Keeping::NothingToKeep:
             break;

@@ -542,6 +542,8 @@ MoveReading readMove(Board& board, std::string_view text, MoveWord& move) {
 
     Algebraic a;
     if (!parseAlgebraic(text, a)) return MoveReading::Unreadable;
+    // As for pawns in chess, a soldier's move names its file only when it leaves it.
+    if (a.type == PieceType::Soldier && a.fromFile < 0) a.fromFile = a.toFile;
     return findMove(board, move, [&](MoveWord m) {
         const Piece* p = board.grid[m.fromSquare()];
         return p->type == a.type && m.toFile() == a.toFile && m.toRank() == a.toRank &&

@@ -284,8 +284,11 @@ void MenuTree::saveGameAs() {
 // then saves or loads the game; a dialog that could not do its work is reported.
 void MenuTree::chooseFileAndAct(bool save) {
     char path[Game::FileNameSize];
-    const DialogResult result = save ? chooseFileToSave(path, sizeof path, processWindowEvents)
-                                     : chooseFileToOpen(path, sizeof path, processWindowEvents);
+    // A game from a set-up position is saved as PGN unless the player names another format.
+    const char* extension = app->game->fromStandardStart() ? ".qdr" : ".pgn";
+    const DialogResult result =
+        save ? chooseFileToSave(path, sizeof path, processWindowEvents, extension)
+             : chooseFileToOpen(path, sizeof path, processWindowEvents);
     if (result != DialogResult::Confirmed)
         reportDialogProblem(result);
     else if (save)

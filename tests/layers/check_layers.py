@@ -31,6 +31,7 @@ ALLOWED = {
     "src/app": GUI,
     "tools/bookgen": {"rules", "ai"},
     "tools/engine": CORE,
+    "tools/gamefile": {"rules"},
     "tools/layout": GUI,
     "bench/render": GUI,
     "tests/alloc": CORE,
