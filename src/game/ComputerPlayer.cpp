@@ -36,19 +36,25 @@ bool ComputerPlayer::play() {
         return true;
     }
 
-    // The search's trial moves are written over the record entries past the current position,
-    // where the moves taken back wait for Forward: they are kept aside while it runs.
-    const int kept = g.redoCount;
-    std::memcpy(keptRedoMoves, g.history + g.historyCount, sizeof(HistoryEntry) * size_t(kept));
     int score = 0;
-    const bool finished = searchBestMove(score);
-    std::memcpy(g.history + g.historyCount, keptRedoMoves, sizeof(HistoryEntry) * size_t(kept));
-    if (!finished) return false; // interrupted: the board is back as it was
+    if (!think(score)) return false; // interrupted: the board is back as it was
 
     // Mated, or no move at all that the rules accept: nothing to hand over.
     if (score == -Infinity || score == Infinity || pvLength[0] == 0) return true;
     handOver(pv[0][0]);
     return true;
+}
+
+bool ComputerPlayer::think(int& score) {
+    Game& g = *game;
+    // The search's trial moves are written over the record entries past the current position,
+    // where the moves taken back wait for Forward: they are kept aside while it runs.
+    const int kept = g.redoCount;
+    std::memcpy(keptRedoMoves, g.history + g.historyCount, sizeof(HistoryEntry) * size_t(kept));
+    score = 0;
+    const bool finished = searchBestMove(score);
+    std::memcpy(g.history + g.historyCount, keptRedoMoves, sizeof(HistoryEntry) * size_t(kept));
+    return finished;
 }
 
 bool ComputerPlayer::searchBestMove(int& score) {

@@ -43,6 +43,10 @@ class ComputerPlayer : public Player {
 
     explicit ComputerPlayer(Game* game);
     bool play() override;
+    // The search of play() without handing a move over: the score for the side to move and
+    // the best line in pv[0]; false when the game was paused meanwhile (the position is
+    // then as it was).
+    bool think(int& score);
 
     int search(int alpha, int beta, int depth);
     int quiesce(int alpha, int beta);

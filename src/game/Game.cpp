@@ -58,17 +58,45 @@ void Game::takeTurn() {
     if (isInCheck(sideToMove)) listener->showMessage("Current player is in check");
 }
 
-void Game::finish(GameResult how, int side) {
+void Game::finish(GameResult how, int side, const char* text) {
     gameOver = true;
     result = how;
     winner = isDraw(how) ? -1 : side;
-    if (isDraw(how)) {
-        char text[128];
-        resultMessage(text, sizeof text);
+    drawOfferSide = -1;
+    if (text) {
         listener->showMessage(text);
+    } else if (isDraw(how)) {
+        char message[128];
+        resultMessage(message, sizeof message);
+        listener->showMessage(message);
     } else {
         listener->announceWinner(side);
     }
+}
+
+void Game::resign() {
+    if (gameOver) return;
+    finish(GameResult::Resignation, sideToMove ^ 1);
+}
+
+int Game::drawOfferStanding() const {
+    // Made by the side to move then; it stands through the offerer's move and lapses with
+    // the reply. A record shorter than it was (Back, a new game) drops it too.
+    if (drawOfferSide < 0 || historyCount < drawOfferCount || historyCount > drawOfferCount + 1)
+        return -1;
+    return drawOfferSide;
+}
+
+Game::DrawOffer Game::offerDraw() {
+    const int standing = drawOfferStanding();
+    if (standing == sideToMove) return DrawOffer::AlreadyMade;
+    if (standing == (sideToMove ^ 1)) {
+        finish(GameResult::AgreedDraw, -1);
+        return DrawOffer::Agreed;
+    }
+    drawOfferSide = sideToMove;
+    drawOfferCount = historyCount;
+    return DrawOffer::Made;
 }
 
 void Game::resultMessage(char* text, size_t size) const {
@@ -81,6 +109,7 @@ void Game::newGame() {
     gameOver = false;
     result = GameResult::None;
     winner = -1;
+    drawOfferSide = -1;
     redoCount = 0;
     unsavedMoves = false;
     updatePaused();
@@ -96,6 +125,7 @@ void Game::back() {
     gameOver = false;
     result = GameResult::None;
     winner = -1;
+    drawOfferSide = -1;
     listener->syncModels();
 }
 

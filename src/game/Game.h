@@ -67,9 +67,19 @@ class Game : public Board {
     void updatePaused();
     // Ends the game with `result` and tells the listener: announceWinner for a win, the
     // result's message for a draw.
-    void finish(GameResult result, int winner);
+    // `text` replaces the result's own message when given.
+    void finish(GameResult result, int winner, const char* text = nullptr);
     // The result's message, or "" while the game goes on.
     void resultMessage(char* text, size_t size) const;
+
+    // The side to move gives the game up.
+    void resign();
+    // A draw offered by the side to move. It stands until the other side has moved; an
+    // offer made while the other side's offer stands agrees the draw.
+    enum class DrawOffer { Made, AlreadyMade, Agreed };
+    DrawOffer offerDraw();
+    // The side whose draw offer stands now, or -1.
+    int drawOfferStanding() const;
 
     // Game record and replay.
     void newGame();
@@ -104,6 +114,10 @@ class Game : public Board {
     Keeping keepUnsavedGame();
 
   private:
+    // The side that last offered a draw (-1: none) and the record's length then.
+    int drawOfferSide = -1;
+    int drawOfferCount = 0;
+
     bool writeRecordFile(const char* path, int count) const;
     // Whether the start of a file (`head`, up to 64 KiB) is another program's game file
     // rather than saved-game words.

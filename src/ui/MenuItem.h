@@ -15,7 +15,7 @@ class MenuReceiver {
 
 class MenuItem {
   public:
-    static constexpr int MaxChildren = 10;
+    static constexpr int MaxChildren = 12;
     static constexpr int RowHeight = 20;
 
     char label[40];

@@ -3,6 +3,7 @@
 
 #include "app/ChessApp.h"
 #include "app/GlutWindow.h"
+#include "app/MatchCommands.h"
 #include "config/Settings.h"
 #include "game/ComputerPlayer.h"
 #include "game/Game.h"
@@ -44,7 +45,9 @@ enum MenuId {
     AdvancedId = 23,
     LinearMappingId = 24,
     TextureBorderId = 25,
-    HelpId = 26
+    HelpId = 26,
+    ResignId = 44,
+    OfferDrawId = 45,
 };
 
 const char* onOff(bool value) {
@@ -145,6 +148,8 @@ MenuTree::MenuTree(ChessApp* app_, int x_, int y_)
     bluePlayerItem = make(gameItem, "", BluePlayerId);
     levelItem = make(gameItem, "", LevelId);
     bookMoveItem = make(gameItem, "", BookMoveId);
+    resignItem = make(gameItem, "Resign", ResignId);
+    offerDrawItem = make(gameItem, "Offer draw", OfferDrawId);
     cameraItem = make(this, "Camera", CameraId);
     for (int i = 0; i < 4; ++i) cameraViewItems[i] = make(cameraItem, "", NormalRedViewId + i);
     displayItem = make(this, "Display", DisplayId);
@@ -166,7 +171,8 @@ MenuTree::~MenuTree() {
                          saveAsItem,         quitItem,
                          gameItem,           redPlayerItem,
                          bluePlayerItem,     levelItem,
-                         bookMoveItem,       cameraItem,
+                         bookMoveItem,       resignItem,
+                         offerDrawItem,      cameraItem,
                          cameraViewItems[0], cameraViewItems[1],
                          cameraViewItems[2], cameraViewItems[3],
                          displayItem,        fullScreenItem,
@@ -227,6 +233,12 @@ void MenuTree::runCommand(int itemId) {
         settings->cameraType = itemId - NormalRedViewId;
         app->camera->setView(settings->cameraType);
         settingsChanged();
+        break;
+    case ResignId:
+        resignGame(*app);
+        break;
+    case OfferDrawId:
+        offerDraw(*app);
         break;
     case HelpId: {
         char guide[DataPathSize];

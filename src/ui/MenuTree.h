@@ -20,6 +20,8 @@ class MenuTree : public MenuItem, public MenuReceiver {
     MenuItem* bluePlayerItem;
     MenuItem* levelItem;
     MenuItem* bookMoveItem;
+    MenuItem* resignItem;
+    MenuItem* offerDrawItem;
     MenuItem* cameraItem;
     MenuItem* cameraViewItems[4];
     MenuItem* displayItem;

@@ -5,6 +5,7 @@
 
 #include <GL/freeglut.h>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 // The strip that flash() repaints: the bottom rows of the leftmost 640 columns.
@@ -14,8 +15,17 @@ constexpr int StripHeight = 20;
 
 StatusLine::StatusLine() : text() {}
 
+namespace {
+
+// QUENDAR_LOG_MESSAGES set: every new message is also written to standard error, one line
+// each (the end-to-end tests read what the status line says from there).
+const bool logMessages = std::getenv("QUENDAR_LOG_MESSAGES") != nullptr;
+
+} // namespace
+
 void StatusLine::setText(const char* message) {
     std::snprintf(text, sizeof text, "%s", message);
+    if (logMessages) std::fprintf(stderr, "message: %s\n", text);
 }
 
 void StatusLine::draw() {

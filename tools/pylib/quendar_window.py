@@ -208,6 +208,22 @@ class Quendar:
         with open(self.stderr_path) as f:
             return f.read()
 
+    def messages(self):
+        """The status line's messages so far, in order (the game writes them to standard
+        error when started with QUENDAR_LOG_MESSAGES set)."""
+        return [line[len("message: "):] for line in self.stderr().splitlines()
+                if line.startswith("message: ")]
+
+    def wait_for_message(self, predicate, what, since=0, timeout=20):
+        """Waits until a message after the first `since` ones satisfies `predicate` (a
+        function of the text, or the text itself), and returns it."""
+        test = predicate if callable(predicate) else (lambda text: text == predicate)
+        try:
+            return wait_for(lambda: next((m for m in self.messages()[since:] if test(m)), None),
+                            what, timeout)
+        except AssertionError as e:
+            raise AssertionError("%s; the messages: %r" % (e, self.messages()[-8:])) from None
+
     # ---- input ----
 
     def move_mouse(self, x, y):
@@ -350,7 +366,8 @@ def status_strip(shot):
 # The menu, as the game builds it: (label, children).
 MENU = ("Main Menu", [
     ("File", [("New", []), ("Open", []), ("Save", []), ("Save as", []), ("Quit", [])]),
-    ("Game", [("Red", []), ("Blue", []), ("Level", []), ("Book move", [])]),
+    ("Game", [("Red", []), ("Blue", []), ("Level", []), ("Book move", []), ("Resign", []),
+              ("Offer draw", [])]),
     ("Camera", [("Normal Red", []), ("Normal Blue", []), ("Top Red", []), ("Top Blue", [])]),
     ("Display", [("Full screen", []), ("Board texture", []), ("Mirror effect", []),
                  ("Slide piece", []), ("Game info", []),
