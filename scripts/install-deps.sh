@@ -30,7 +30,7 @@ TEST=(
     # engine tests: a second Xiangqi engine as opponent and referee, XBoard and its adapters
     fairy-stockfish xboard polyglot uci2wb
     # the installed game and its package: menu entry, AppStream record, manual pages
-    desktop-file-utils appstream man-db dpkg-dev file
+    desktop-file-utils appstream man-db dpkg-dev file shared-mime-info
 )
 PACKAGE=(
     "${RUN[@]}"

@@ -149,6 +149,19 @@ void ChessApp::idle() {
     if (state == InteractionState::MoveChosen && game->gameOver) dropChosenMove();
 }
 
+void ChessApp::openAfterTitle(const char* path) {
+    std::snprintf(startupFile, sizeof startupFile, "%s", path);
+}
+
+void ChessApp::openStartupFile() {
+    if (!startupFile[0]) return;
+    char path[sizeof startupFile];
+    std::snprintf(path, sizeof path, "%s", startupFile);
+    startupFile[0] = '\0';
+    game->loadGame(path);
+    requestFrame();
+}
+
 // ---- Frame pacing ----
 
 Board& ChessApp::shownBoard() {
@@ -194,6 +207,7 @@ FrameActivity ChessApp::frameActivity() const {
 void ChessApp::stepAnimations(long long elapsed) {
     if (state == InteractionState::TitleScreen && !titleScreen->advance())
         state = InteractionState::Normal;
+    if (state != InteractionState::TitleScreen) openStartupFile();
     camera->step();
     menu->tick();
     infoPanel->tick();
@@ -230,6 +244,7 @@ void ChessApp::mouse(int button, int buttonState, int x, int y) {
     case InteractionState::TitleScreen:
         titleScreen->skip();
         state = InteractionState::Normal;
+        openStartupFile();
         break;
     case InteractionState::Normal: {
         if (buttonState != GLUT_DOWN) return;

@@ -77,6 +77,11 @@ class ChessApp : public GlutWindow, public GameListener {
     explicit ChessApp(Settings* settings);
     ~ChessApp() override;
 
+    // The file named on the command line, opened as Open opens it once the title is over.
+    void openAfterTitle(const char* path);
+    char startupFile[4096] = "";
+    void openStartupFile();
+
     [[noreturn]] void quit();
 
     // Window events (display and reshape in ChessAppFrame.cpp).

@@ -83,7 +83,8 @@ bool Game::holdsOtherFormat(const char* head, size_t size, const char* path) {
         return !hasExtension(path, ".qdr") && stat(path, &st) == 0 && S_ISREG(st.st_mode);
     }
     const char first = head[at];
-    if (first == '[' || first == '{' || first == ';' || first == '%') return true;
+    if (first == '[') return true;
+    if (first == '{' || first == ';' || first == '%') return !hasExtension(path, ".qdr");
     size_t end = at;
     while (end < size && !isBlank(head[end])) ++end;
     const std::string word(head + at, end - at);

@@ -139,7 +139,7 @@ class Quendar:
     """The game running in its own temporary working directory."""
 
     def __init__(self, binary, rundir, config=None, files=None, env=None, cwd=None,
-                 prepare=None):
+                 prepare=None, args=None):
         geometry = load_layout(binary)
         if (geometry.width, geometry.height) != (WIDTH, HEIGHT):
             raise AssertionError("the game's window is %dx%d" % (geometry.width, geometry.height))
@@ -168,7 +168,8 @@ class Quendar:
         for attempt in range(3):
             self.started = time.monotonic()
             with open(self.stdout_path, "w") as out, open(self.stderr_path, "w") as err:
-                self.proc = subprocess.Popen([os.path.abspath(binary)], cwd=self.workdir,
+                self.proc = subprocess.Popen([os.path.abspath(binary)] + list(args or []),
+                                             cwd=self.workdir,
                                              env=env, stdout=out, stderr=err)
             try:
                 self.window = self._find_window()

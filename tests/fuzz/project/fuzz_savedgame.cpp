@@ -65,9 +65,21 @@ void checkBoard(const Game& game) {
     }
 }
 
+// PGN and FEN content opens as another program's game whatever the name (fuzz_pgn covers that
+// reader): this fuzzer keeps to what is read as saved-game words.
+bool readAsOtherFormat(const uint8_t* data, size_t size) {
+    size_t at = 0;
+    while (at < size && std::strchr(" \t\n\r\v\f", data[at]) && data[at]) ++at;
+    if (at < size && data[at] == '[') return true;
+    for (; at < size && !std::strchr(" \t\n\r\v\f", data[at]); ++at)
+        if (data[at] == '/') return true;
+    return false;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (readAsOtherFormat(data, size)) return 0;
     static QuietListener listener;
     static Game game(&listener);
     const std::string path = scratchDir() + "/input.qdr";
