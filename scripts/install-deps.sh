@@ -25,8 +25,8 @@ TEST=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # the real window under a private X server, driven and read back
     xvfb xauth xdotool x11-utils x11-apps imagemagick python3 python3-pil
-    # fuzzers (libFuzzer with sanitizers)
-    clang libclang-rt-14-dev
+    # fuzzers (libFuzzer with sanitizers), and the format check of the sources
+    clang libclang-rt-14-dev clang-format-14
     # engine tests: a second Xiangqi engine as opponent and referee, XBoard and its adapters
     fairy-stockfish xboard polyglot uci2wb
     # the installed game and its package: menu entry, AppStream record, manual pages

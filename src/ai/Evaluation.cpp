@@ -57,11 +57,6 @@ constexpr int HorseIndex1 = 5, HorseIndex2 = 6;
 constexpr int ChariotIndex1 = 7, ChariotIndex2 = 8;
 constexpr int CentralSoldierIndex = 13;
 
-// The absolute rank of a relative rank of `side` (the mapping is its own inverse).
-inline int absoluteRank(int side, int relRank) {
-    return side == Red ? relRank : 9 - relRank;
-}
-
 // The board as the side being scored sees it.
 struct SideView {
     const Board& board;
@@ -72,9 +67,10 @@ struct SideView {
     SideView(const Board& b, int s) : board(b), side(s), own(b.pieces[s]), other(b.pieces[s ^ 1]) {}
 
     int rel(int rank) const { return relativeRank(side, rank); }
-    // The piece on `file` at this side's relative rank `relRank`, or null.
+    // The piece on `file` at this side's relative rank `relRank`, or null (relativeRank is its
+    // own inverse: it also turns a relative rank back into the board's).
     const Piece* at(int file, int relRank) const {
-        return board.grid[squareIndex(file, absoluteRank(side, relRank))];
+        return board.grid[squareIndex(file, relativeRank(side, relRank))];
     }
     const Piece* king() const { return own[KingIndex]; }
     const Piece* chariot1() const { return own[ChariotIndex1]; }
@@ -223,7 +219,7 @@ inline int secondChariotOnLastRank(const SideView& s) {
 }
 
 inline int chariotsOnSecondRank(const SideView& s) {
-    const int opposingBackRank = absoluteRank(s.side, 0);
+    const int opposingBackRank = relativeRank(s.side, 0);
     int score = 0;
     for (const Piece* c : {s.chariot1(), s.chariot2()}) {
         if (!c->alive || s.rel(c->rank) != 8) continue;
@@ -238,7 +234,7 @@ inline int chariotsOnSecondRank(const SideView& s) {
 inline int chariotsOnHorseFiles(const SideView& s) {
     const Piece* c1 = s.chariot1();
     const Piece* c2 = s.chariot2();
-    const int elephantRank = absoluteRank(s.side, 2);
+    const int elephantRank = relativeRank(s.side, 2);
     int score = 0;
     for (int file : {1, 7}) {
         if (!(c1->alive && c1->file == file) && !(c2->alive && c2->file == file)) continue;

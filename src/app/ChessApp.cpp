@@ -364,10 +364,7 @@ bool ChessApp::humanMove(int side) {
         state = InteractionState::Normal;
         return true;
     }
-    if (game->lastRefusal == Refusal::KingExposed)
-        showMessage("Invalid move (your king would be in check after that move)");
-    else if (game->lastRefusal == Refusal::LoopMove)
-        showMessage("Invalid move (loop move)");
+    if (const char* text = refusalMessage(game->lastRefusal)) showMessage(text);
     state = InteractionState::Normal;
     return false;
 }

@@ -52,19 +52,6 @@ bool resolveLinks(const char* path, char (&out)[PATH_MAX]) {
     return false;
 }
 
-bool writeAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
 // The mode a newly created file gets: 0666 less the process's umask.
 mode_t newFileMode() {
     const mode_t mask = ::umask(0);
@@ -129,6 +116,20 @@ void syncFolderOf(const char* target) {
 }
 
 } // namespace
+
+bool writeAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO; // nothing written and no reason given
+            return false;
+        }
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
 
 bool replaceFileContents(const char* path, const char* data, size_t size) {
     char target[PATH_MAX];

@@ -3,6 +3,10 @@
 
 #include <cstddef>
 
+// Writes all of `size` bytes to `fd`, going on after interruptions. False, with errno set,
+// when a write fails.
+bool writeAll(int fd, const char* data, size_t size);
+
 // Makes `data` the whole contents of the file at `path`.
 //
 // The new contents go into a fresh private file beside the old one (created with O_EXCL, so

@@ -1,5 +1,7 @@
 #include "platform/DataFolders.h"
 
+#include "platform/AtomicFile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -31,18 +33,6 @@ DataFolderCache& cache() {
 
 void setError(char* error, size_t errorSize, const char* what, const char* path, int err) {
     if (errorSize) std::snprintf(error, errorSize, "%s %s: %s", what, path, std::strerror(err));
-}
-
-// Writes all of `size` bytes, going on after interruptions.
-bool writeAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
 }
 
 // Copies `from` to the new file `to` (mode 0600). When `to` already exists nothing is done;

@@ -185,10 +185,30 @@ void Board::applyMove(MoveWord move) {
     ++plyCount;
 }
 
+const char* refusalMessage(Refusal::Value reason) {
+    switch (reason) {
+    case Refusal::None:
+        break;
+    case Refusal::KingExposed:
+        return "Invalid move (your king would be in check after that move)";
+    case Refusal::LoopMove:
+        return "Invalid move (loop move)";
+    case Refusal::NoPiece:
+        return "Invalid move (no piece on that square)";
+    case Refusal::RecordFull:
+        return "The game record is full";
+    }
+    return nullptr;
+}
+
 bool Board::makeMove(MoveWord move) {
-    if (!grid[move.fromSquare()] || historyCount >= RecordSize) {
-        // Nothing to move, or no room left in the record: refuse without touching anything.
-        lastRefusal = Refusal::KingExposed;
+    // Nothing to move, or no room left in the record: refuse without touching anything.
+    if (!grid[move.fromSquare()]) {
+        lastRefusal = Refusal::NoPiece;
+        return false;
+    }
+    if (historyCount >= RecordSize) {
+        lastRefusal = Refusal::RecordFull;
         return false;
     }
     const int mover = sideToMove;
@@ -305,25 +325,15 @@ bool Board::isInCheck(int side) const {
         const Piece* p = grid[squareIndex(kf, kr - enemyForward)];
         if (p && p->side == enemy && p->type == PieceType::Soldier) return true;
     }
+    // (The king stands in its palace, across the river for every enemy soldier.)
     for (int df = -1; df <= 1; df += 2) {
         if (!onBoard(kf + df, kr)) continue;
         const Piece* p = grid[squareIndex(kf + df, kr)];
-        if (p && p->side == enemy && p->type == PieceType::Soldier && relativeRank(enemy, kr) < 5)
-            return true;
+        if (p && p->side == enemy && p->type == PieceType::Soldier) return true;
     }
 
-    // Kings, advisors, elephants (indices 0..4): their own test, where the geometry fits.
-    for (int index = 0; index <= 4; ++index) {
-        const Piece* p = pieces[enemy][index];
-        if (!p->alive) continue;
-        int adf = p->file > kf ? p->file - kf : kf - p->file;
-        int adr = p->rank > kr ? p->rank - kr : kr - p->rank;
-        bool fits = p->type == PieceType::King       ? adf + adr == 1
-                    : p->type == PieceType::Advisor  ? adf == 1 && adr == 1
-                    : p->type == PieceType::Elephant ? adf == 2 && adr == 2
-                                                     : true;
-        if (fits && p->canMoveTo(kf, kr)) return true;
-    }
+    // Kings, advisors and elephants never reach the other king: each stays on its own side
+    // and the palaces do not meet (kings on one open file are kingsFacing's).
     return false;
 }
 

@@ -11,9 +11,14 @@ namespace Refusal {
 enum Value : int {
     None = 0,        // nothing refused yet
     KingExposed = 1, // the mover's king would be attacked, or the kings would face each other
-    LoopMove = 2     // the move would repeat a position
+    LoopMove = 2,    // the move would repeat a position
+    NoPiece = 3,     // no piece stands on the move's from-square
+    RecordFull = 4   // the game record has no room for another move
 };
 }
+
+// What the player is told about a refused move (null for None).
+const char* refusalMessage(Refusal::Value reason);
 
 class Board {
   public:

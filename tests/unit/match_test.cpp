@@ -79,8 +79,12 @@ TEST(DrawDecision, HalfAPawnEitherWayIsLevel) {
     const struct {
         int score;
         bool accepted;
-    } cases[] = {{0, true}, {DrawMargin, true}, {-DrawMargin, true},
-                 {DrawMargin + 1, false}, {-DrawMargin - 1, false}, {-10000, false}};
+    } cases[] = {{0, true},
+                 {DrawMargin, true},
+                 {-DrawMargin, true},
+                 {DrawMargin + 1, false},
+                 {-DrawMargin - 1, false},
+                 {-10000, false}};
     for (const auto& c : cases) EXPECT_EQ(acceptsDraw(c.score), c.accepted) << c.score;
 }
 

@@ -146,6 +146,38 @@ TEST(RefereeTest, KingMovesAndFacingKings) {
     EXPECT_TRUE(b.kingsFacing() == false);
 }
 
+TEST(RefereeTest, EachRefusalHasItsOwnCodeAndMessage) {
+    Board b;
+    EXPECT_FALSE(b.makeMove(mv("e4e5"))) << "nothing stands on e4";
+    EXPECT_EQ(b.lastRefusal, Refusal::NoPiece);
+    EXPECT_EQ(b.historyCount, 0);
+
+    // Horses out and back until the record is full (the repetition rules off).
+    b.repetitionCheck = false;
+    const char* const shuffle[] = {"h0g2", "h9g7", "g2h0", "g7h9"};
+    for (int k = 0; k < RecordSize; ++k) ASSERT_TRUE(b.makeMove(mv(shuffle[k % 4]))) << k;
+    PositionSnapshot before;
+    b.takeSnapshot(before);
+    EXPECT_FALSE(b.makeMove(mv("h0g2")));
+    EXPECT_EQ(b.lastRefusal, Refusal::RecordFull);
+    PositionSnapshot after;
+    b.takeSnapshot(after);
+    EXPECT_TRUE(after == before);
+    EXPECT_EQ(b.historyCount, RecordSize);
+
+    const struct {
+        Refusal::Value reason;
+        const char* text;
+    } messages[] = {
+        {Refusal::KingExposed, "Invalid move (your king would be in check after that move)"},
+        {Refusal::LoopMove, "Invalid move (loop move)"},
+        {Refusal::NoPiece, "Invalid move (no piece on that square)"},
+        {Refusal::RecordFull, "The game record is full"},
+    };
+    for (const auto& m : messages) EXPECT_STREQ(refusalMessage(m.reason), m.text);
+    EXPECT_EQ(refusalMessage(Refusal::None), nullptr);
+}
+
 TEST(RefereeTest, PinnedPieceCannotUncoverItsKing) {
     Board b;
     // Red chariot on (4, 5) shields its king from Blue's chariot on (4, 2); a soldier on (2, 5).
@@ -441,6 +473,10 @@ TEST(FenTest, RefusesFaultsAndKeepsBoard) {
         {"4k4/9/9/9/9/9/9/9/RRR6/4K4 w", "too many red chariots"},
         {"4k4/ppppp4/p8/9/9/9/9/9/9/4K4 w", "too many blue soldiers"},
         {"4k4/9/9/9/9/9/9/9/9/K8 w", "red king is outside its palace"},
+        // One rank in front of the palace, for each side; a file beside it for Blue.
+        {"4k4/9/9/9/9/9/4K4/9/9/9 w", "red king is outside its palace"},
+        {"9/9/9/4k4/9/9/9/9/9/4K4 w", "blue king is outside its palace"},
+        {"8k/9/9/9/9/9/9/9/9/4K4 w", "blue king is outside its palace"},
         {"4k4/9/9/9/9/9/9/9/9/4K4 x", "unknown side to move 'x'"},
         {"4k4/9/9/9/9/9/9/9/9/4K4 w - - 0 zero", "bad move number"},
     };

@@ -73,8 +73,9 @@ std::string playMove(Board& board, MoveWord m) {
         return "the " + std::string(TypeNames[p->type]) + " on " + from + " cannot move to " + to;
     }
     if (!board.makeMove(m))
-        return board.lastRefusal == Refusal::LoopMove
-                   ? "it repeats a position"
+        return board.lastRefusal == Refusal::LoopMove ? "it repeats a position"
+               : board.lastRefusal == Refusal::RecordFull
+                   ? "the game record is full"
                    : "it leaves the king attacked or the kings facing";
     return "";
 }

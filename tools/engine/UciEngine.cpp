@@ -495,15 +495,13 @@ void UciEngine::goValue(const std::string& w, const std::string& v, Limits& limi
 void UciEngine::banAllMovesBut(const MoveWord* allowed, int allowedCount) {
     ComputerPlayer& s = *searcher;
     s.bannedCount = 0;
-    for (Piece* p : game->pieces[game->sideToMove]) {
-        if (!p->alive) continue;
-        p->generateMoves();
-        for (int k = 0; k < p->moveCount; ++k) {
-            const MoveWord m = p->moves[k];
-            if (std::find(allowed, allowed + allowedCount, m) == allowed + allowedCount &&
-                s.bannedCount < ComputerPlayer::MaxBannedMoves)
-                s.bannedMoves[s.bannedCount++] = m;
-        }
+    MoveWord legal[MaxLegalMoves];
+    const int legalCount = legalMoves(*game, legal);
+    for (int k = 0; k < legalCount; ++k) {
+        const MoveWord m = legal[k];
+        if (std::find(allowed, allowed + allowedCount, m) == allowed + allowedCount &&
+            s.bannedCount < ComputerPlayer::MaxBannedMoves)
+            s.bannedMoves[s.bannedCount++] = m;
     }
 }
 
