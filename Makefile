@@ -2,8 +2,6 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
-# The Debian package is built in a folder of its own, with the game only.
-PACKAGE_BUILD ?= $(BUILD)/deb
 # What `make run` builds: the game, the engine tool and the game's working folder.
 GAME_TARGETS = quendar quendar-engine rundir
 
@@ -58,12 +56,14 @@ install:
 	cmake --build $(BUILD) -j $(JOBS) --target $(GAME_TARGETS) manpages
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-# make package: quendar_<version>_<arch>.deb in $(PACKAGE_BUILD).
+# make package: quendar_<version>_<arch>.deb in $(BUILD)/deb, from the build folder as it is
+# (configured once, only what changed is compiled again; the package holds the game only).
 package:
 	@scripts/install-deps.sh package
-	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENDAR_TESTS=OFF
-	cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target package
-	@ls -l $(PACKAGE_BUILD)/*.deb
+	@$(MAKE) --no-print-directory $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target $(GAME_TARGETS) manpages
+	cd $(BUILD) && cpack -G DEB -B deb
+	@ls -l $(BUILD)/deb/*.deb
 
 screenshot:
 	@scripts/install-deps.sh test

@@ -15,7 +15,7 @@ RUN=(
     # compiler and build tools
     build-essential cmake ninja-build pkg-config
     # window, OpenGL, GLU, GLUT (Mesa's software renderer works without a GPU)
-    freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri
+    freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libx11-dev libpng-dev
     # desktop services: file chooser and document opener
     zenity xdg-utils
 )
@@ -25,6 +25,8 @@ TEST=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # the real window under a private X server, driven and read back
     xvfb xauth xdotool x11-utils x11-apps imagemagick python3 python3-pil
+    # a real window manager for the tests of closing the window and of its identity
+    openbox wmctrl
     # fuzzers (libFuzzer with sanitizers), and the format check of the sources
     clang libclang-rt-14-dev clang-format-14
     # engine tests: a second Xiangqi engine as opponent and referee, XBoard and its adapters
@@ -34,8 +36,9 @@ TEST=(
 )
 PACKAGE=(
     "${RUN[@]}"
-    # dpkg-shlibdeps works out the library dependencies; CPack finds the programs with file
-    dpkg-dev file
+    # dpkg-shlibdeps works out the library dependencies; CPack finds the programs with file;
+    # lintian checks the package
+    dpkg-dev file lintian
 )
 ASSETS=(
     python3 python3-pil

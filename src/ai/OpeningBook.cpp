@@ -4,6 +4,7 @@
 #include "ai/OpeningBook.h"
 
 #include "platform/DataFolders.h"
+#include "platform/RegularFile.h"
 #include "rules/Board.h"
 #include "rules/Legality.h"
 
@@ -83,7 +84,8 @@ bool OpeningBook::readBook() {
 
 bool OpeningBook::readBook(const char* path) {
     clear();
-    std::FILE* file = std::fopen(path, "rb");
+    // Never waits on opening (a named pipe), and reads nothing but a plain file.
+    std::FILE* file = openRegularFileStream(path, "rb");
     if (!file) return false;
     readBook(file);
     std::fclose(file);

@@ -2,6 +2,7 @@
 #include "app/ChessApp.h"
 
 #include "app/Clock.h"
+#include "app/MatchCommands.h"
 #include "app/Picker.h"
 #include "app/TitleSequence.h"
 #include "config/Settings.h"
@@ -9,6 +10,7 @@
 #include "game/Game.h"
 #include "game/HumanPlayer.h"
 #include "platform/DataFolders.h"
+#include "platform/FileDialog.h"
 #include "render/BoardModel.h"
 #include "render/Camera.h"
 #include "render/Markers.h"
@@ -26,8 +28,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-
-namespace {} // namespace
 
 ChessApp::ChessApp(Settings* settings_)
     : GlutWindow(), GameListener(), settings(settings_), game(nullptr), camera(nullptr),
@@ -137,16 +137,14 @@ void ChessApp::idle() {
     game->takeTurn();
     searching = false;
 
-    if (pendingCommand != DeferredCommand::None) {
-        const DeferredCommand command = pendingCommand;
-        pendingCommand = DeferredCommand::None;
-        executeBoardCommand(command);
-    }
+    runPendingCommand();
     // A piece picked up during the search had its targets made on another board.
-    if (computerTurn && state == InteractionState::Picking && !picker->refreshHeldPiece())
+    if (computerTurn && state == InteractionState::Picking && picker->heldPiece() &&
+        !picker->refreshHeldPiece())
         state = InteractionState::Normal;
-    // Nothing will ever take a move chosen for a game that has ended meanwhile.
-    if (state == InteractionState::MoveChosen && game->gameOver) dropChosenMove();
+    // Nothing will ever take a move chosen for a game that has ended meanwhile, or for a side
+    // the computer plays now.
+    checkHeldPiece();
 }
 
 void ChessApp::openAfterTitle(const char* path) {
@@ -238,35 +236,56 @@ void ChessApp::afterEvent() {
     scheduleFrame();
 }
 
+bool ChessApp::offerToWidgets(int button, int x, int y) {
+    const int overlayY = windowHeight - y;
+    if (menu->click(button, GLUT_DOWN, x, overlayY) ||
+        playControls->click(button, GLUT_DOWN, x, overlayY) ||
+        infoPanel->click(button, GLUT_DOWN, x, overlayY)) {
+        requestFrame();
+        return true;
+    }
+    return false;
+}
+
+bool ChessApp::hoverWidgets(int x, int y) {
+    const int overlayY = windowHeight - y;
+    if (menu->hover(x, overlayY) || playControls->hover(x, overlayY) ||
+        infoPanel->hover(x, overlayY)) {
+        requestFrame();
+        return true;
+    }
+    return false;
+}
+
 void ChessApp::mouse(int button, int buttonState, int x, int y) {
     if (dialogOpen) return; // the dialog has the user's attention until it closes
+    // A hint stays until the next click, which then works as always.
+    if (buttonState == GLUT_DOWN) clearHint();
     switch (state) {
     case InteractionState::TitleScreen:
         titleScreen->skip();
         state = InteractionState::Normal;
         openStartupFile();
         break;
-    case InteractionState::Normal: {
-        if (buttonState != GLUT_DOWN) return;
-        const int overlayY = windowHeight - y;
-        if (menu->click(button, GLUT_DOWN, x, overlayY) ||
-            playControls->click(button, GLUT_DOWN, x, overlayY) ||
-            infoPanel->click(button, GLUT_DOWN, x, overlayY)) {
-            requestFrame();
-            return;
-        }
+    case InteractionState::Normal:
+        if (buttonState != GLUT_DOWN || offerToWidgets(button, x, y)) return;
         if (humanSide == -1 || game->gameOver || game->paused) return;
         state = InteractionState::Picking;
         picker->click(button, GLUT_DOWN, x, y);
         break;
-    }
     case InteractionState::Picking:
+        // The widgets stay in reach while a piece is held; it stays held.
+        if (buttonState == GLUT_DOWN && offerToWidgets(button, x, y)) return;
         if (picker->click(button, buttonState, x, y))
             state = InteractionState::MoveChosen;
         else if (selectedIndex == -1)
             state = InteractionState::Normal;
         break;
     case InteractionState::MoveChosen:
+        // The move waits for its side's turn; the widgets stay in reach, and a right click
+        // takes the move back.
+        if (buttonState != GLUT_DOWN || offerToWidgets(button, x, y)) return;
+        if (button == GLUT_RIGHT_BUTTON) letGoOfPiece();
         break;
     }
 }
@@ -276,20 +295,93 @@ void ChessApp::motion(int x, int y) {
 }
 
 void ChessApp::passiveMotion(int x, int y) {
-    if (state == InteractionState::Normal) {
-        const int overlayY = windowHeight - y;
-        if (menu->hover(x, overlayY) || playControls->hover(x, overlayY) ||
-            infoPanel->hover(x, overlayY))
-            requestFrame();
-    } else if (state == InteractionState::Picking && !dialogOpen) {
-        picker->hover(x, y);
-    }
+    if (state == InteractionState::TitleScreen) return;
+    hoverWidgets(x, y);
+    if (state == InteractionState::Picking && !dialogOpen) picker->hover(x, y);
 }
+
+void ChessApp::closeRequested() {
+    // Closing is quitting: the game is kept and the settings saved. During a search the
+    // search stops first; the window may already be gone by then, so nothing is drawn.
+    runBoardCommand(DeferredCommand::Close);
+}
+
+// The keys run the commands of the menu items and buttons they stand for, through the same
+// paths, so that during a search they wait or act exactly as a click would.
+namespace {
+constexpr unsigned char ControlN = 'N' - '@';
+constexpr unsigned char ControlO = 'O' - '@';
+constexpr unsigned char ControlQ = 'Q' - '@';
+constexpr unsigned char ControlS = 'S' - '@';
+constexpr unsigned char EscapeKey = 27;
+} // namespace
 
 void ChessApp::keyboard(unsigned char key, int, int) {
     if (dialogOpen) return;
-    // Without saving the settings; a game with unsaved moves is kept first.
-    if (key == 'Q' || key == 'q') runBoardCommand(DeferredCommand::Quit);
+    const bool shift = (glutGetModifiers() & GLUT_ACTIVE_SHIFT) != 0;
+    switch (key) {
+    case 'Q':
+    case 'q':
+        // Without saving the settings; a game with unsaved moves is kept first.
+        runBoardCommand(DeferredCommand::Quit);
+        break;
+    case ControlQ:
+        menu->onCommand(menu->quitItem);
+        break;
+    case ControlN:
+        menu->onCommand(menu->newItem);
+        break;
+    case ControlO:
+        menu->onCommand(menu->openItem);
+        break;
+    case ControlS:
+        menu->onCommand(shift ? menu->saveAsItem : menu->saveItem);
+        break;
+    case ' ':
+        playControls->press(PlayControls::PlayPause);
+        break;
+    case 'H':
+    case 'h':
+        showHint(*this);
+        break;
+    case EscapeKey:
+        escape();
+        break;
+    default:
+        return;
+    }
+    requestFrame();
+}
+
+void ChessApp::special(int key, int, int) {
+    if (dialogOpen) return;
+    switch (key) {
+    case GLUT_KEY_LEFT:
+        playControls->press(PlayControls::Back);
+        break;
+    case GLUT_KEY_RIGHT:
+        playControls->press(PlayControls::Forward);
+        break;
+    case GLUT_KEY_F11:
+        menu->onCommand(menu->fullScreenItem);
+        break;
+    case GLUT_KEY_F1:
+        menu->onCommand(menu->helpItem);
+        break;
+    default:
+        return;
+    }
+    requestFrame();
+}
+
+void ChessApp::escape() {
+    // A held piece or a move chosen ahead goes back first.
+    if (state == InteractionState::Picking || state == InteractionState::MoveChosen) {
+        letGoOfPiece();
+        return;
+    }
+    if (settings->fullScreen) menu->onCommand(menu->fullScreenItem);
+    if (menu->expanded) menu->onCommand(menu);
 }
 
 // ---- Players ----
@@ -306,7 +398,27 @@ void ChessApp::setPlayer(int side, PlayerKind kind) {
 
 // ---- Moves ----
 
+void ChessApp::showHintOnBoard(int side, int pieceIndex, MoveWord move) {
+    clearHint();
+    hintShown = true;
+    hintSide = side;
+    hintIndex = pieceIndex;
+    hintMove = move;
+    pieceModels[side][pieceIndex]->highlight = PieceModel::Translucent;
+    requestFrame();
+}
+
+void ChessApp::clearHint() {
+    if (!hintShown) return;
+    hintShown = false;
+    // The picker may hold the piece meanwhile: it keeps its look then.
+    if (!(selectedIndex == hintIndex && picker->heldSide == hintSide))
+        pieceModels[hintSide][hintIndex]->highlight = PieceModel::Opaque;
+    requestFrame();
+}
+
 bool ChessApp::performMove(int side, int pieceIndex, int toFile, int toRank) {
+    clearHint();
     selectedIndex = -1;
     const Piece* piece = game->pieces[side][pieceIndex];
     if (!game->makeMove(MoveWord(piece->file, piece->rank, toFile, toRank))) return false;
@@ -339,6 +451,32 @@ void ChessApp::dropChosenMove() {
     selectedIndex = -1;
     state = InteractionState::Normal;
     requestFrame();
+}
+
+void ChessApp::letGoOfPiece() {
+    if (picker->heldPiece()) picker->putBack();
+    if (state == InteractionState::Picking || state == InteractionState::MoveChosen)
+        dropChosenMove();
+}
+
+bool ChessApp::isHuman(int side) const {
+    return game->players[side]->kind == PlayerKind::Human;
+}
+
+void ChessApp::playersChanged() {
+    if (humanSide == -1 || !isHuman(humanSide)) {
+        // The side to move when a human plays it, else the other side when a human plays
+        // that one: a human may pick up a piece while the computer thinks.
+        const int toMove = game->sideToMove;
+        humanSide = isHuman(toMove) ? toMove : isHuman(toMove ^ 1) ? toMove ^ 1 : -1;
+    }
+    checkHeldPiece();
+}
+
+void ChessApp::checkHeldPiece() {
+    const bool holding = state == InteractionState::MoveChosen ||
+                         (state == InteractionState::Picking && picker->heldPiece());
+    if (holding && (game->gameOver || !isHuman(picker->heldSide))) letGoOfPiece();
 }
 
 // ---- The game's listener ----
@@ -378,6 +516,7 @@ bool ChessApp::computerMove(int side, int pieceIndex, int toFile, int toRank) {
 }
 
 void ChessApp::syncModels() {
+    clearHint();
     for (int side = 0; side < 2; ++side) {
         for (int index = 0; index < PiecesPerSide; ++index) {
             const Piece* piece = game->pieces[side][index];
@@ -413,6 +552,7 @@ void ChessApp::showMessage(const char* text) {
     } else {
         pacer.wantFrame(); // the next frame shows it too, should the strip not be enough
     }
+    if (windowClosed()) return;
     beginOverlay();
     statusLine->flash();
     endOverlay();
@@ -429,11 +569,20 @@ bool ChessApp::useBook() {
 void ChessApp::pumpMessage() {
     // The search calls this at every interior node, about every microsecond or two: even
     // reading the clock each time would cost it a few per cent.
-    if (!pacer.pumpCallCounted() || !pacer.pumpDue(steadyNanos())) return;
+    if (!pacer.pumpCallCounted()) return;
+    // A closed window sends no more events; the search is stopping.
+    if (windowClosed() || !pacer.pumpDue(steadyNanos())) return;
     processWindowEvents();
 }
 
 // ---- Board commands ----
+
+void ChessApp::runPendingCommand() {
+    if (pendingCommand == DeferredCommand::None) return;
+    const DeferredCommand command = pendingCommand;
+    pendingCommand = DeferredCommand::None;
+    executeBoardCommand(command);
+}
 
 void ChessApp::runBoardCommand(DeferredCommand command) {
     if (searching) {
@@ -451,10 +600,11 @@ void ChessApp::executeBoardCommand(DeferredCommand command) {
         break;
     case DeferredCommand::NewGame: {
         bool kept = false;
-        const char* keptMessage = game->previousGameKept(); // before New forgets the start
         if (!keepGameBeforeDiscarding(kept)) break;
+        letGoOfPiece();
+        if (kept) followKeptGames(game->keptCount - 1);
         game->newGame();
-        if (kept) showMessage(keptMessage);
+        if (kept) showMessage(game->previousGameKept());
         break;
     }
     case DeferredCommand::Open:
@@ -469,10 +619,13 @@ void ChessApp::executeBoardCommand(DeferredCommand command) {
         else
             menu->saveGameAs();
         dialogOpen = false;
+        // A game read from a file: nothing held for the game before it stays held.
+        if (command == DeferredCommand::Open) letGoOfPiece();
         requestFrame();
         break;
     case DeferredCommand::Back:
     case DeferredCommand::Forward:
+        letGoOfPiece();
         if (command == DeferredCommand::Back)
             game->back();
         else
@@ -487,6 +640,13 @@ void ChessApp::executeBoardCommand(DeferredCommand command) {
         if (command == DeferredCommand::QuitFromMenu) settings->save();
         quit();
     }
+    case DeferredCommand::Close:
+        // The desktop is ending the program: nothing may hold it back, and the window may
+        // be gone, so a failure is reported on standard error.
+        if (game->keepUnsavedGame() == Game::Keeping::Failed)
+            std::fprintf(stderr, "quendar: %s\n", game->previousGameNotKept());
+        if (!settings->save()) std::fprintf(stderr, "quendar: the settings could not be saved\n");
+        quit();
     }
 }
 
@@ -503,6 +663,12 @@ bool ChessApp::keepGameBeforeDiscarding(bool& kept) {
         return true;
     }
     return true;
+}
+
+void ChessApp::followKeptGames(int keptCountBefore) {
+    if (game->keptCount == keptCountBefore) return;
+    char path[DataPathSize];
+    if (workingFolderFile(Game::PreviousGameFile, path, sizeof path)) rememberFolderOf(path);
 }
 
 void ChessApp::saveSettings() {

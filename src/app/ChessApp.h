@@ -7,6 +7,7 @@
 #include "app/GlutWindow.h"
 #include "game/GameListener.h"
 #include "game/Player.h"
+#include "rules/Types.h"
 
 #include <GL/gl.h>
 
@@ -30,7 +31,20 @@ enum class InteractionState { Normal, TitleScreen, Picking, MoveChosen };
 
 // A game command that must wait until the computer's search has unwound.
 // Quit is the key Q (the settings stay as they are); QuitFromMenu saves the settings first.
-enum class DeferredCommand { None, NewGame, Open, Save, SaveAs, Back, Forward, Quit, QuitFromMenu };
+// Close is the desktop closing the program (close button, window manager, logout): as
+// QuitFromMenu, but it always ends the program.
+enum class DeferredCommand {
+    None,
+    NewGame,
+    Open,
+    Save,
+    SaveAs,
+    Back,
+    Forward,
+    Quit,
+    QuitFromMenu,
+    Close
+};
 
 class ChessApp : public GlutWindow, public GameListener {
   public:
@@ -63,6 +77,15 @@ class ChessApp : public GlutWindow, public GameListener {
     Board* searchStartPosition = nullptr;
     // A board command asked for during a search, run once the search has returned.
     DeferredCommand pendingCommand = DeferredCommand::None;
+    // A hint on the board: its piece shows as held and its target is marked, until the next
+    // click or move.
+    bool hintShown = false;
+    int hintSide = 0;
+    int hintIndex = 0;
+    MoveWord hintMove;
+    void showHintOnBoard(int side, int pieceIndex, MoveWord move);
+    void clearHint();
+
     // True while a file dialog runs: window events are handled, clicks and keys ignored.
     bool dialogOpen = false;
 
@@ -94,7 +117,9 @@ class ChessApp : public GlutWindow, public GameListener {
     void motion(int x, int y) override;
     void passiveMotion(int x, int y) override;
     void keyboard(unsigned char key, int x, int y) override;
+    void special(int key, int x, int y) override;
     void timer(int value) override;
+    void closeRequested() override;
     void afterEvent() override;
 
     // The board as the window shows it: the game's, or the search's start position.
@@ -130,17 +155,34 @@ class ChessApp : public GlutWindow, public GameListener {
     void setPlayer(int side, PlayerKind kind);
 
     bool performMove(int side, int pieceIndex, int toFile, int toRank);
+    // Escape: leaves full screen and closes the open menu.
+    void escape();
+
     // Lets go of a confirmed move that can no longer be played.
     void dropChosenMove();
+    // Puts a held piece back on its square and lets go of a confirmed move: the window is
+    // back in its normal state (the way out of picking: Escape, a right click, a command
+    // that changes the board).
+    void letGoOfPiece();
+    // After a change of players or the end of the game: a held piece or a confirmed move of
+    // a side no human plays any more is let go of, and the picker takes pieces of a side a
+    // human plays (none when both are computers).
+    void playersChanged();
+    void checkHeldPiece();
+    bool isHuman(int side) const;
 
     // Runs a board command now, or, during a search, pauses the search and runs the command
     // as soon as the search has unwound.
     void runBoardCommand(DeferredCommand command);
+    // Runs the command that waited for a search, if any.
+    void runPendingCommand();
     void executeBoardCommand(DeferredCommand command);
     // Before New or Quit discards a game with unsaved moves, keeps it in "previous.qdr".
     // False when that failed: the player is told and the command is not carried out (given
     // again, it goes ahead). `kept` tells whether a game was written.
     bool keepGameBeforeDiscarding(bool& kept);
+    // After a game was kept, the next file chooser opens in the folder of the kept games.
+    void followKeptGames(int keptCountBefore);
     // Saves the settings after a change; tells the player when they could not be written.
     void saveSettings();
 
@@ -154,6 +196,10 @@ class ChessApp : public GlutWindow, public GameListener {
     void drawPickSquares();
 
   private:
+    // Offers a press to the menu tree, the play controls and the information panel (overlay
+    // coordinates); true when one of them took it.
+    bool offerToWidgets(int button, int x, int y);
+    bool hoverWidgets(int x, int y);
     // The camera, and the board and piece models with their textures from the pictures in gfx/.
     void makeScene();
 };

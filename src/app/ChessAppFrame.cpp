@@ -58,6 +58,7 @@ void ChessApp::reshape(int width, int height) {
 }
 
 void ChessApp::display() {
+    if (windowClosed()) return; // the program is ending: there is nothing to draw into
     // While the computer thinks, the game's board holds the search's trial moves; the frame
     // shows the position the search started from (the piece models still stand there).
     const long long started = steadyNanos();
@@ -105,6 +106,9 @@ void ChessApp::drawScene() {
 
     drawPieces(GL_RENDER, true);
     if (const Piece* held = picker->heldPiece()) targetMarker->drawTargets(*held->board, *held);
+    if (hintShown)
+        targetMarker->drawTarget(shownBoard(), hintSide, hintMove.toFile(), hintMove.toRank(),
+                                 false);
     turnMarker->draw();
 }
 

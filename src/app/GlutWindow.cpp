@@ -3,8 +3,17 @@
 #include "app/Clock.h"
 
 #include <GL/freeglut.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 GlutWindow* gCurrentWindow = nullptr;
 
@@ -14,6 +23,33 @@ long long swaps = 0;
 // QUENDAR_LOG_SWAPS set: every buffer swap is reported on standard error (for tests that
 // count the frames drawn).
 const bool logSwaps = std::getenv("QUENDAR_LOG_SWAPS") != nullptr;
+
+bool idleEnabled = true;
+bool closed = false; // the window manager has destroyed the window
+
+// A signal only sets the flag and wakes the loop through the pipe; the loop passes the
+// request on between two events, where the program may do anything.
+volatile sig_atomic_t closeSignalled = 0;
+int wakePipe[2] = {-1, -1};
+
+// The timers started with startTimer that have not run yet: when each falls due (steady
+// clock, milliseconds) and its value, so that the loop sleeps no longer than the next one.
+// When more are pending than fit, the loop wakes every few milliseconds instead.
+struct PendingTimer {
+    long long due;
+    int value;
+};
+constexpr int TimerSlots = 32;
+PendingTimer pendingTimers[TimerSlots];
+int timerCount = 0;
+int timersLost = 0; // started while every slot was taken, not run yet
+constexpr long long LostTimerWakeMs = 5;
+
+long long steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // Runs one callback of the current window, then lets it plan what comes next.
 template <class Call> void forward(Call call) {
@@ -50,7 +86,58 @@ void forwardSpecial(int key, int x, int y) {
     forward([=](GlutWindow* w) { w->special(key, x, y); });
 }
 void forwardTimer(int value) {
+    // The timer has run: the loop no longer waits for it.
+    bool found = false;
+    for (int i = 0; i < timerCount && !found; ++i) {
+        if (pendingTimers[i].value != value) continue;
+        pendingTimers[i] = pendingTimers[--timerCount];
+        found = true;
+    }
+    if (!found && timersLost > 0) --timersLost;
     forward([=](GlutWindow* w) { w->timer(value); });
+}
+void forwardClose() {
+    closed = true;
+    forward([](GlutWindow* w) { w->closeRequested(); });
+}
+
+void onCloseSignal(int) {
+    closeSignalled = 1;
+    if (wakePipe[1] >= 0) {
+        const int saved = errno;
+        const char byte = 1;
+        [[maybe_unused]] ssize_t n = write(wakePipe[1], &byte, 1);
+        errno = saved;
+    }
+}
+
+// A close request made by a signal reaches the window here, outside the signal handler.
+void deliverCloseSignal() {
+    if (!closeSignalled) return;
+    closeSignalled = 0;
+    if (wakePipe[0] >= 0) {
+        char bytes[16];
+        while (read(wakePipe[0], bytes, sizeof bytes) > 0) {
+        }
+    }
+    forward([](GlutWindow* w) { w->closeRequested(); });
+}
+
+// Milliseconds until the next pending timer falls due, -1 when none is pending. One a little
+// overdue is waited for without sleeping: GLUT counts in whole milliseconds of its own clock.
+int msUntilNextTimer() {
+    long long next = -1;
+    for (int i = 0; i < timerCount; ++i)
+        if (next < 0 || pendingTimers[i].due < next) next = pendingTimers[i].due;
+    long long wait = next < 0 ? -1 : std::max(0LL, next - steadyMs());
+    if (timersLost > 0) wait = wait < 0 ? LostTimerWakeMs : std::min(wait, LostTimerWakeMs);
+    return int(wait);
+}
+
+// Sleeps until an X event, a signal or the next timer.
+void waitForEvents(Display* display) {
+    pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+    poll(fds, wakePipe[0] >= 0 ? 2 : 1, msUntilNextTimer());
 }
 
 } // namespace
@@ -73,21 +160,50 @@ void createWindow(const char* title, int width, int height, int x, int y) {
     glutPassiveMotionFunc(forwardPassiveMotion);
     glutEntryFunc(forwardEntry);
     glutSpecialFunc(forwardSpecial);
+    // The close button: the program decides how to end, and the loop goes on meanwhile.
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
+    glutCloseFunc(forwardClose);
 }
 
 void setCurrentWindow(GlutWindow* window) {
     gCurrentWindow = window;
 }
 
+void catchCloseSignals() {
+    if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        wakePipe[0] = wakePipe[1] = -1;
+    struct sigaction action = {};
+    action.sa_handler = onCloseSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+}
+
+bool windowClosed() {
+    return closed;
+}
+
+// GLUT's own loop, with a close request from a signal as one more kind of event.
 void runMainLoop() {
-    glutMainLoop();
-    std::exit(0); // freeglut's loop does not return in the default mode
+    Display* display = glXGetCurrentDisplay();
+    for (;;) {
+        processWindowEvents();
+        if (idleEnabled) {
+            forwardIdle();
+            continue;
+        }
+        // The window is gone and nothing is left to do: the program has nothing to show.
+        if (closed) std::exit(0);
+        if (closeSignalled || XPending(display)) continue;
+        waitForEvents(display);
+    }
 }
 
 void enterFullScreen() {
-    glutFullScreen();
+    if (!closed) glutFullScreen();
 }
 void swapBuffers() {
+    if (closed) return;
     glutSwapBuffers();
     ++swaps;
     if (logSwaps) {
@@ -96,19 +212,25 @@ void swapBuffers() {
     }
 }
 void postRedisplay() {
-    glutPostRedisplay();
+    if (!closed) glutPostRedisplay();
 }
 
 void setIdleEnabled(bool enabled) {
+    idleEnabled = enabled;
     glutIdleFunc(enabled ? forwardIdle : nullptr);
 }
 
 void startTimer(unsigned int milliseconds, int value) {
+    if (timerCount < TimerSlots)
+        pendingTimers[timerCount++] = {steadyMs() + milliseconds, value};
+    else
+        ++timersLost;
     glutTimerFunc(milliseconds, forwardTimer, value);
 }
 
 void processWindowEvents() {
     glutMainLoopEvent();
+    deliverCloseSignal();
 }
 
 long long swapCount() {

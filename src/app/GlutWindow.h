@@ -15,6 +15,9 @@ class GlutWindow {
     virtual void special(int /*key*/, int /*x*/, int /*y*/) {}
     // A timer started with startTimer has run out.
     virtual void timer(int /*value*/) {}
+    // The desktop asks the program to end: the window's close button or the window manager's
+    // close key (the window is destroyed once this returns), or SIGTERM or SIGHUP at logout.
+    virtual void closeRequested() {}
     // Called after every callback above: the place to decide what the loop does next.
     virtual void afterEvent() {}
 };
@@ -30,7 +33,13 @@ void initGlut(int argc, char** argv, unsigned int displayMode);
 // Opens the window and registers the forwarding functions.
 void createWindow(const char* title, int width, int height, int x, int y);
 void setCurrentWindow(GlutWindow* window);
+// The event loop: window events, timers, idle() while it is enabled, and a sleep until the
+// next event, timer or close request otherwise. Does not return.
 [[noreturn]] void runMainLoop();
+// From now on SIGTERM and SIGHUP reach the window as closeRequested(), between two events.
+void catchCloseSignals();
+// True once the window manager has closed the window: nothing may be drawn any more.
+bool windowClosed();
 void enterFullScreen();
 void swapBuffers();
 void postRedisplay();
@@ -39,8 +48,8 @@ void postRedisplay();
 void setIdleEnabled(bool enabled);
 // Calls timer(value) of the current window after `milliseconds`.
 void startTimer(unsigned int milliseconds, int value);
-// Handles the window events that wait, runs due timers and draws a frame that was asked
-// for; returns at once when nothing waits.
+// Handles the window events that wait, runs due timers, draws a frame that was asked for and
+// passes on a close request that a signal made; returns at once when nothing waits.
 void processWindowEvents();
 // Buffer swaps since the program started.
 long long swapCount();

@@ -1,10 +1,17 @@
 #include "app/MatchCommands.h"
 
+#include "ai/OpeningBook.h"
 #include "app/ChessApp.h"
+#include "app/FramePacer.h"
+#include "game/ComputerPlayer.h"
 #include "game/DrawDecision.h"
 #include "game/Game.h"
+#include "game/TimeSource.h"
+#include "rules/Board.h"
+#include "ui/InfoPanel.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -21,7 +28,11 @@ bool humanTurn(ChessApp& app, const char* what) {
         app.showMessage("The game is over");
         return false;
     }
-    if (game.players[game.sideToMove]->kind != PlayerKind::Human || app.searching) {
+    if (app.searching) {
+        app.showMessage("Wait: the computer is thinking");
+        return false;
+    }
+    if (game.players[game.sideToMove]->kind != PlayerKind::Human) {
         std::snprintf(text, sizeof text, "%s is for the human to move", what);
         app.showMessage(text);
         return false;
@@ -74,4 +85,66 @@ void offerDraw(ChessApp& app) {
         app.dropChosenMove();
         break;
     }
+}
+
+void hintNotation(int side, MoveWord move, const PositionSnapshot& before, char* text, int size) {
+    char glyphs[4];
+    InfoPanel::notateMove(side, move, before, glyphs);
+    char chinese[32];
+    notationText(glyphs, chinese, sizeof chinese);
+    // WXF: the piece's letter, its file counted from the mover's right, then + (forward),
+    // - (back) or . (across), and the ranks moved along a file or else the file reached.
+    static const char Letters[7] = {'K', 'A', 'E', 'H', 'R', 'C', 'P'};
+    auto fileNumber = [side](int file) { return side == Red ? 9 - file : file + 1; };
+    const int type = before.bytes[move.fromSquare()];
+    const int fromRank = move.fromRank(), toRank = move.toRank();
+    char op = '.';
+    int number = fileNumber(move.toFile());
+    if (fromRank != toRank) {
+        const bool forward = side == Red ? toRank < fromRank : toRank > fromRank;
+        op = forward ? '+' : '-';
+        if (move.fromFile() == move.toFile()) number = std::abs(toRank - fromRank);
+    }
+    std::snprintf(text, size_t(size), "%s (%c%d%c%d)", chinese,
+                  type >= 0 && type < 7 ? Letters[type] : '?', fileNumber(move.fromFile()), op,
+                  number);
+}
+
+void showHint(ChessApp& app) {
+    if (!humanTurn(app, "Hint")) return;
+    Game& game = *app.game;
+    const int side = game.sideToMove;
+    PositionSnapshot before;
+    game.takeSnapshot(before);
+
+    MoveWord move;
+    bool found = app.useBook() && game.book->findMove(game, move);
+    if (!found) {
+        // The computer's search for the human's side, as during its own turn: the window
+        // stays live and shows the position as it stands.
+        ComputerPlayer& computer = *game.computerPlayer;
+        const bool paused = game.paused;
+        game.paused = false;
+        app.searchStartPosition->copyPositionFrom(game);
+        app.pacer.searchStarted();
+        app.searching = true;
+        computer.limitTime(SteadyTimeSource::instance(), ThinkingTime{HintMillis, HintMillis});
+        int score = 0;
+        const bool finished = computer.think(score);
+        app.searching = false;
+        // Paused meanwhile: by Pause, or by a command that waited for the search.
+        if (finished) game.paused = paused;
+        found = finished && computer.pvLength[0] > 0;
+        if (found) move = computer.pv[0][0];
+        app.runPendingCommand();
+        if (!finished) return;
+    }
+    if (!found) return;
+    const Piece* piece = game.grid[move.fromSquare()];
+    if (!piece || game.sideToMove != side) return;
+    char notation[64], text[96];
+    hintNotation(side, move, before, notation, sizeof notation);
+    std::snprintf(text, sizeof text, "Hint: %s", notation);
+    app.showMessage(text);
+    app.showHintOnBoard(side, piece->index, move);
 }

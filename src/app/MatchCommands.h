@@ -4,5 +4,15 @@
 
 class ChessApp;
 
+#include "rules/Types.h"
+
 void resignGame(ChessApp& app);
 void offerDraw(ChessApp& app);
+// Finds a move for the human to move (the book, else a search at the level for at most
+// HintSeconds) and shows it on the board and the status line; plays nothing.
+void showHint(ChessApp& app);
+
+constexpr long long HintMillis = 3000;
+
+// A move as the hint names it: "炮二平五 (C2.5)", the traditional notation and the WXF one.
+void hintNotation(int side, MoveWord move, const PositionSnapshot& before, char* text, int size);

@@ -64,7 +64,7 @@ bool Picker::click(int button, int buttonState, int x, int y) {
         if (name < FirstPieceName || name > LastPieceName) return false;
         heldSide = int(name - 1) / 16;
         heldIndex = int(name - 1) % 16;
-        if (heldSide != owner->humanSide) return false;
+        if (heldSide != owner->humanSide || !owner->isHuman(heldSide)) return false;
 
         heldModel = owner->pieceModels[heldSide][heldIndex];
         heldModel->highlight = PieceModel::Translucent;

@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/GlutWindow.h"
+#include "app/WindowIdentity.h"
 #include "config/Settings.h"
 
 #include <GL/freeglut.h>
@@ -18,5 +19,6 @@ void openProgramWindow(const Settings& settings) {
     int x = centredPosition(glutGet(GLUT_SCREEN_WIDTH), WindowWidth);
     int y = centredPosition(glutGet(GLUT_SCREEN_HEIGHT), WindowHeight);
     createWindow(title, WindowWidth, WindowHeight, x, y);
+    identifyWindow();
     if (settings.fullScreen) enterFullScreen();
 }

@@ -9,6 +9,7 @@
 #include "config/ConfigFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -72,7 +73,8 @@ bool ConfigFile::append(const char* key, const char* value) {
 }
 
 bool ConfigFile::read(const char* path) {
-    FILE* in = std::fopen(path, "r");
+    // Never waits on opening (a named pipe), and reads nothing but a plain file.
+    FILE* in = openRegularFileStream(path, "r");
     if (!in) return false;
     count = 0;
     char piece[PieceSize];
@@ -131,7 +133,7 @@ void ConfigFile::setValue(const char* key, const char* value) {
 }
 
 bool ConfigFile::rewrite(const char* path) {
-    FILE* in = std::fopen(path, "r");
+    FILE* in = openRegularFileStream(path, "r");
     if (!in) return false;
     const bool ok = replaceFile(path, [&](std::string& out) {
         enum { Key, Verbatim, Dropping } state = Key;

@@ -1,6 +1,8 @@
 // The twelve settings: their keys, defaults and accepted values.
 #include "config/Settings.h"
 
+#include "platform/RegularFile.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -44,6 +46,24 @@ bool leadingNumber(const char* text, long& number) {
     return end != text && errno != ERANGE;
 }
 
+// The value a line of the file gives a setting: a flag is on for "yes" in any case, a number
+// counts when it lies in the range, else the default stands.
+int parseValue(const Field& f, const char* value) {
+    if (f.flag) return strcasecmp(value, "yes") == 0;
+    long number;
+    if (leadingNumber(value, number) && number >= f.low && number <= f.high) return int(number);
+    return f.defaultValue;
+}
+
+// A setting's value as the file holds it: "%d", or "yes" / "no".
+const char* formatValue(const Field& f, int value, char (&text)[16]) {
+    if (f.number)
+        std::snprintf(text, sizeof text, "%d", value);
+    else
+        std::snprintf(text, sizeof text, "%s", value ? "yes" : "no");
+    return text;
+}
+
 } // namespace
 
 bool Settings::load() {
@@ -54,23 +74,18 @@ bool Settings::load() {
             this->*f.number = f.defaultValue;
         else
             this->*f.flag = f.defaultValue != 0;
-        loadedValues[i] = f.defaultValue;
-        changedSinceLoad[i] = false;
+        baseValues[i] = f.defaultValue;
     }
     if (!read(path)) return false;
     for (const Field& f : Fields) {
         const char* value = lookup(f.key);
         if (!value) continue; // not in the file: the default stays
-        if (f.flag) {
-            this->*f.flag = strcasecmp(value, "yes") == 0;
-            continue;
-        }
-        long number;
-        if (leadingNumber(value, number) && number >= f.low && number <= f.high)
-            this->*f.number = int(number);
+        if (f.flag)
+            this->*f.flag = parseValue(f, value) != 0;
+        else
+            this->*f.number = parseValue(f, value);
     }
-    for (int i = 0; i < FieldCount; ++i)
-        loadedValues[i] = Fields[i].number ? this->*Fields[i].number : int(this->*Fields[i].flag);
+    for (int i = 0; i < FieldCount; ++i) baseValues[i] = currentValue(i);
     loaded = true;
     return true;
 }
@@ -78,30 +93,44 @@ bool Settings::load() {
 bool Settings::save() {
     // Without a file to rewrite, start a new one that holds exactly the twelve settings. A
     // file that exists but cannot be read is left alone (the rewrite fails).
-    FILE* existing = std::fopen(path, "r");
+    FILE* existing = openRegularFileStream(path, "r");
     const bool missing = !existing && errno == ENOENT;
     if (existing) std::fclose(existing);
-    // After a faulty file the fields hold defaults, not the file's values: only what the
-    // player changed goes into the file, through a table of just those settings.
-    const bool onlyChanged = !missing && !loaded;
-    ConfigFile changes;
-    ConfigFile& table = onlyChanged ? changes : *this;
-    if (missing) count = 0;
+    if (missing) {
+        count = 0;
+        char text[16];
+        for (int i = 0; i < FieldCount; ++i) append(Fields[i].key, valueText(i, text));
+        if (!writeNew(path)) return false;
+        for (int i = 0; i < FieldCount; ++i) baseValues[i] = currentValue(i);
+        return true;
+    }
+    // The file as it is now: another instance of the game may have changed settings in it
+    // since this one read it. Only the settings changed here are written; every other line
+    // keeps the file's value (written in the usual form). A file with a faulty line gets a
+    // table of only the changed settings, so that its other lines stay as they are.
+    ConfigFile onDisk, changes;
+    const bool readWhole = onDisk.read(path);
     char text[16];
     for (int i = 0; i < FieldCount; ++i) {
         const Field& f = Fields[i];
-        const int value = f.number ? this->*f.number : int(this->*f.flag);
-        if (value != loadedValues[i]) changedSinceLoad[i] = true;
-        if (f.number)
-            std::snprintf(text, sizeof text, "%d", value);
-        else
-            std::snprintf(text, sizeof text, "%s", value ? "yes" : "no");
-        if (missing)
-            append(f.key, text);
-        else if (onlyChanged && changedSinceLoad[i])
-            changes.append(f.key, text);
-        else if (!onlyChanged)
-            setValue(f.key, text);
+        const bool changed = currentValue(i) != baseValues[i];
+        if (changed && readWhole)
+            onDisk.setValue(f.key, valueText(i, text));
+        else if (changed)
+            changes.append(f.key, valueText(i, text));
+        else if (const char* value = readWhole ? onDisk.lookup(f.key) : nullptr)
+            onDisk.setValue(f.key, formatValue(f, parseValue(f, value), text));
     }
-    return missing ? writeNew(path) : table.rewrite(path);
+    if (!(readWhole ? onDisk : changes).rewrite(path)) return false;
+    for (int i = 0; i < FieldCount; ++i) baseValues[i] = currentValue(i);
+    return true;
+}
+
+int Settings::currentValue(int field) const {
+    const Field& f = Fields[field];
+    return f.number ? this->*f.number : int(this->*f.flag);
+}
+
+const char* Settings::valueText(int field, char (&text)[16]) const {
+    return formatValue(Fields[field], currentValue(field), text);
 }

@@ -26,17 +26,22 @@ class Settings : public ConfigFile {
     // when the file is missing or faulty. A missing key or a value out of range keeps the
     // default.
     bool load();
-    // Puts the twelve values into the table and rewrites the file. When the file is missing it
-    // is created with one `Key = value` line per setting, so a change is never lost. After a
-    // load that failed on a faulty line only the settings changed since are written, each
-    // into its own line: the file's other lines keep their values. False when the file could
-    // not be written (it is then as it was).
+    // Writes the settings into the file. The file is read again first, and only the settings
+    // this program changed since it last read or wrote them get new values: what another
+    // instance of the game wrote meanwhile stays (every setting line is written in the usual
+    // `Key = value` form). When the file is missing it is created with one `Key = value` line
+    // per setting, so a change is never lost; a file with a faulty line gets only the changed
+    // settings, each into its own line, and its other lines stay as they are. False when the
+    // file could not be written (it is then as it was).
     bool save();
 
     static constexpr int FieldCount = 12;
 
   private:
-    // Each setting as load() left it (flags as 0 and 1), and whether it has differed since.
-    int loadedValues[FieldCount] = {};
-    bool changedSinceLoad[FieldCount] = {};
+    // Each setting as this program last read or wrote it (flags as 0 and 1): a setting that
+    // differs has been changed here.
+    int baseValues[FieldCount] = {};
+
+    int currentValue(int field) const;
+    const char* valueText(int field, char (&text)[16]) const;
 };

@@ -6,6 +6,7 @@
 
 #include "ai/OpeningBook.h"
 #include "game/Game.h"
+#include "game/TimeSource.h"
 
 #include <cstdio>
 #include <cstring>
@@ -21,7 +22,22 @@ inline int historyIndex(MoveWord m) {
 ComputerPlayer::ComputerPlayer(Game* game_)
     : Player(PlayerKind::Computer, game_), maxIteration(0), iteration(0), nodes(0), ply(0),
       selDepth(0), bannedMoves(), bannedCount(0), moveStack(), firstMove(), lastMove(), pv(),
-      pvLength(), followPv(false), historyScores(), evaluation(*game_), keptRedoMoves() {}
+      pvLength(), followPv(false), historyScores(), evaluation(*game_), keptRedoMoves(),
+      finishedLine() {}
+
+void ComputerPlayer::limitTime(TimeSource& source, ThinkingTime time) {
+    timeLimited = true;
+    timeSource = &source;
+    limit = time;
+}
+
+long long ComputerPlayer::elapsed() const {
+    return timeSource->nowMillis() - searchStart;
+}
+
+void ComputerPlayer::checkTime() {
+    if (timeLimited && iteration > 1 && elapsed() >= limit.hard) timeUp = true;
+}
 
 bool ComputerPlayer::play() {
     Game& g = *game;
@@ -52,7 +68,11 @@ bool ComputerPlayer::think(int& score) {
     const int kept = g.redoCount;
     std::memcpy(keptRedoMoves, g.history + g.historyCount, sizeof(HistoryEntry) * size_t(kept));
     score = 0;
+    timeUp = false;
+    if (timeLimited) searchStart = timeSource->nowMillis();
     const bool finished = searchBestMove(score);
+    timeLimited = false;
+    timeUp = false;
     std::memcpy(g.history + g.historyCount, keptRedoMoves, sizeof(HistoryEntry) * size_t(kept));
     return finished;
 }
@@ -85,14 +105,29 @@ bool ComputerPlayer::iterate(int& score) {
     std::memset(pvLength, 0, sizeof pvLength);
 
     score = 0;
+    int finished = 0;
     for (iteration = 1; iteration <= maxIteration; ++iteration) {
+        // On a time limit a new iteration would not finish in the time that is left.
+        if (timeLimited && iteration > 1 && elapsed() >= limit.soft) break;
         followPv = true;
         score = search(-Infinity, Infinity, iteration);
         if (g.paused) return false;
+        if (timeUp) {
+            // Given up: the last finished iteration's line and score stand.
+            std::memcpy(pv[0], finishedLine, sizeof(MoveWord) * size_t(finishedLength));
+            pvLength[0] = finishedLength;
+            score = finishedScore;
+            timeUp = false;
+            break;
+        }
+        finished = iteration;
+        finishedLength = pvLength[0];
+        std::memcpy(finishedLine, pv[0], sizeof(MoveWord) * size_t(finishedLength));
+        finishedScore = score;
         reportProgress(NoScore);
         iterationDone(score);
     }
-    iteration = maxIteration;
+    iteration = finished;
     reportProgress(score);
     return true;
 }
@@ -122,9 +157,12 @@ int ComputerPlayer::search(int alpha, int beta, int depth) {
 
     Game& g = *game;
     g.listener->pumpMessage();
-    if (g.paused) return 0;
+    if (g.paused || timeUp) return 0;
 
-    if (++nodes % 1000 == 0) reportProgress(NoScore);
+    if (++nodes % 1000 == 0) {
+        reportProgress(NoScore);
+        checkTime();
+    }
     pvLength[ply] = ply;
     if (ply > selDepth) selDepth = ply;
     if (atLimit()) return evaluation.evaluate();
@@ -178,11 +216,14 @@ void ComputerPlayer::extendPv(MoveWord move) {
 
 int ComputerPlayer::quiesce(int alpha, int beta) {
     Game& g = *game;
-    if (++nodes % 1000 == 0) reportProgress(NoScore);
+    if (++nodes % 1000 == 0) {
+        reportProgress(NoScore);
+        checkTime();
+    }
     // Capture sequences can run long between two nodes of the main search: the pump is asked
     // here too, now and then, and once paused every node returns at once.
     if ((nodes & 255) == 0) g.listener->pumpMessage();
-    if (g.paused) return 0;
+    if (g.paused || timeUp) return 0;
     pvLength[ply] = ply;
     if (ply > selDepth) selDepth = ply;
     if (atLimit()) return evaluation.evaluate();

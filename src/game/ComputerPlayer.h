@@ -3,12 +3,15 @@
 
 #include "ai/Evaluation.h"
 #include "game/Player.h"
+#include "game/ThinkingTime.h"
 #include "rules/Types.h"
 
 struct ScoredMove {
     MoveWord move;
     int score;
 };
+
+class TimeSource;
 
 class ComputerPlayer : public Player {
   public:
@@ -41,12 +44,28 @@ class ComputerPlayer : public Player {
     // The moves taken back (waiting for Forward) while a search runs over their record entries.
     HistoryEntry keptRedoMoves[RecordSize];
 
+    // A time limit for the next think() only (without one, the level alone bounds it).
+    bool timeLimited = false;
+    TimeSource* timeSource = nullptr;
+    ThinkingTime limit{0, 0};
+    long long searchStart = 0;
+    // The running iteration is past the hard limit and is being given up.
+    bool timeUp = false;
+    // The line and score of the last finished iteration.
+    MoveWord finishedLine[MaxPly];
+    int finishedLength = 0;
+    int finishedScore = 0;
+
     explicit ComputerPlayer(Game* game);
     bool play() override;
     // The search of play() without handing a move over: the score for the side to move and
     // the best line in pv[0]; false when the game was paused meanwhile (the position is
     // then as it was).
     bool think(int& score);
+    // Limits the next think() to `time`, read from `source`: no iteration starts after the
+    // soft limit, and at the hard one the running iteration is given up, the last finished
+    // iteration's move standing. The first iteration always finishes.
+    void limitTime(TimeSource& source, ThinkingTime time);
 
     int search(int alpha, int beta, int depth);
     int quiesce(int alpha, int beta);
@@ -73,6 +92,10 @@ class ComputerPlayer : public Player {
     // record have no room left for another level.
     bool atLimit() const;
     void handOver(MoveWord move);
+    // Milliseconds since think() started.
+    long long elapsed() const;
+    // Sets timeUp once the hard limit has passed (never in the first iteration).
+    void checkTime();
     // Fills this ply's part of the move stack: every move, or the captures only.
     void collect(bool capturesOnly);
     // Makes `move` followed by the next ply's line the best line of this ply.

@@ -41,17 +41,22 @@ class Game : public Board {
     static constexpr int FenSize = 128;
     char startFen[FenSize];
 
-    // Where a game with unsaved moves goes before a command discards it: the working folder.
-    // A game from a set-up position goes to a PGN file, which can hold its start.
+    // Where games with unsaved moves go before a command discards them: the working folder
+    // (the user's folder of an installed game) keeps the last KeptGameCount of them, newest
+    // first: "previous.qdr", "previous-2.qdr", ... "previous-10.qdr". A game from a set-up
+    // position takes the place under the PGN name ("previous.pgn", "previous-2.pgn", ...),
+    // as saved-game words cannot hold its start; a place holds one game under one name.
+    static constexpr int KeptGameCount = 10;
     static constexpr const char* PreviousGameFile = "previous.qdr";
-    static constexpr const char* PreviousGameKept = "The previous game was kept in 'previous.qdr'";
-    static constexpr const char* PreviousGameNotKept =
-        "The previous game could not be kept in 'previous.qdr'";
     static constexpr const char* PreviousSetUpGameFile = "previous.pgn";
-    static constexpr const char* PreviousSetUpGameKept =
-        "The previous game was kept in 'previous.pgn'";
-    static constexpr const char* PreviousSetUpGameNotKept =
-        "The previous game could not be kept in 'previous.pgn'";
+    // The name of the n-th newest kept game (1 = "previous.qdr"), as PGN for a game from a
+    // set-up position; `out` holds 32 characters.
+    static void keptGameName(int n, char* out, bool setUp = false);
+    // "The previous game was kept in '<path>'" and "... could not be kept in '<path>'", with
+    // the whole path of the newest kept game's file, the home folder written as "~": the one
+    // the last keepUnsavedGame wrote or tried to write.
+    const char* previousGameKept() const;
+    const char* previousGameNotKept() const;
     // A game from a set-up position cannot be written as saved-game words.
     static constexpr const char* SetUpGameNotSavedGame =
         "A game from a set-up position cannot be saved as .qdr: save it as .pgn";
@@ -103,15 +108,17 @@ class Game : public Board {
     // The game as PGN: its first `count` moves of the record (taken-back ones included when
     // count goes past historyCount).
     std::string pgnText(int count) const;
-    // The messages of keeping a game before it is discarded, for this game.
-    const char* previousGameKept() const;
-    const char* previousGameNotKept() const;
 
     enum class Keeping { NothingToKeep, Kept, Failed };
-    // Writes a game with unsaved moves (taken-back moves included) to PreviousGameFile.
+    // Writes a game with unsaved moves (taken-back moves included) to PreviousGameFile, the
+    // kept games before it moving one place down the list (the oldest is dropped).
     // After Failed the moves count as seen: the player has been told, and a repeated
     // command goes ahead.
     Keeping keepUnsavedGame();
+    // Games kept so far (the window's file chooser then opens where they are).
+    int keptCount = 0;
+    // Whether the last game kept (or tried) began from a set-up position.
+    bool keptSetUp = false;
 
   private:
     // The side that last offered a draw (-1: none) and the record's length then.
@@ -119,9 +126,6 @@ class Game : public Board {
     int drawOfferCount = 0;
 
     bool writeRecordFile(const char* path, int count) const;
-    // Whether the start of a file (`head`, up to 64 KiB) is another program's game file
-    // rather than saved-game words.
-    static bool holdsOtherFormat(const char* head, size_t size, const char* path);
     bool loadOtherFormat(const char* path, const char* head, size_t size);
     // Writes the game as PGN or the position as FEN; false when the file cannot be written.
     bool writeOtherFormat(const char* path, bool pgn) const;

@@ -22,7 +22,7 @@ namespace {
 
 // A loaded game leaves room in the record for the search's trial moves.
 constexpr int MaxLoadedMoves = RecordSize - ComputerPlayer::MaxPly;
-constexpr int MessageSize = PATH_MAX + 256;
+constexpr int MessageSize = 2 * PATH_MAX + 256;
 
 bool hasExtension(const char* path, const char* extension) {
     const char* name = std::strrchr(path, '/');
@@ -71,7 +71,7 @@ SaveFormat saveFormatOf(const char* path) {
     return SaveFormat::SavedGame;
 }
 
-bool Game::holdsOtherFormat(const char* head, size_t size, const char* path) {
+bool holdsOtherFormat(const char* head, size_t size, const char* path) {
     size_t at = 0;
     if (size >= 3 && std::memcmp(head, "\xEF\xBB\xBF", 3) == 0) at = 3;
     while (at < size && isBlank(head[at])) ++at;
@@ -135,14 +135,12 @@ bool Game::loadOtherFormat(const char* path, const char* head, size_t size) {
 
     const char* before = "";
     if (keepUnsavedGames) {
-        const char* notKept = previousGameNotKept();
-        const char* kept = previousGameKept();
         switch (keepUnsavedGame()) {
         case Keeping::Failed:
-            listener->showMessage(notKept);
+            listener->showMessage(previousGameNotKept());
             return false;
         case Keeping::Kept:
-            before = kept;
+            before = previousGameKept();
             break;
         case Keeping::NothingToKeep:
             break;
@@ -164,6 +162,7 @@ bool Game::loadOtherFormat(const char* path, const char* head, size_t size) {
     if (failed) {
         std::snprintf(message, sizeof message, "%s%sError in loading '%s': game 1, %s", before,
                       joiner, path, fault.describe().c_str());
+        noteLeftOverCopy(message, sizeof message, path);
         listener->showMessage(message);
         return false;
     }
@@ -175,6 +174,7 @@ bool Game::loadOtherFormat(const char* path, const char* head, size_t size) {
     else
         std::snprintf(message, sizeof message, "%s%sgame '%s' loaded successfully", before, joiner,
                       path);
+    noteLeftOverCopy(message, sizeof message, path);
     listener->showMessage(message);
     return true;
 }
@@ -219,12 +219,4 @@ std::string Game::pgnText(int count) const {
 bool Game::writeOtherFormat(const char* path, bool pgn) const {
     const std::string text = pgn ? pgnText(historyCount) : positionToFen(*this) + "\n";
     return replaceFileContents(path, text.data(), text.size());
-}
-
-const char* Game::previousGameKept() const {
-    return fromStandardStart() ? PreviousGameKept : PreviousSetUpGameKept;
-}
-
-const char* Game::previousGameNotKept() const {
-    return fromStandardStart() ? PreviousGameNotKept : PreviousSetUpGameNotKept;
 }

@@ -5,6 +5,8 @@
 #include "game/Game.h"
 #include "game/GameExchange.h"
 #include "platform/AtomicFile.h"
+#include "platform/DataFolders.h"
+#include "platform/RegularFile.h"
 #include "rules/Legality.h"
 #include "rules/MoveText.h"
 
@@ -40,15 +42,17 @@ constexpr size_t MaxFileBytes = 64 * 1024;
 constexpr size_t MaxWordLength = 64;
 char fileBytes[MaxFileBytes + 1];
 
-// Reads the start of the file into fileBytes; its length, or -1 when the file cannot be
-// opened or read as a file (a directory). `cutShort` tells that the file goes on past
-// MaxFileBytes, or that reading failed part way.
+constexpr long CannotOpen = -1;
+constexpr long NotAPlainFile = -2;
+
+// Reads the start of the file into fileBytes; its length, CannotOpen when the file cannot be
+// opened or read (a folder), or NotAPlainFile (a named pipe, a device). `cutShort` tells that
+// the file goes on past MaxFileBytes, or that reading failed part way.
 long readSavedFile(const char* path, bool& cutShort) {
     cutShort = false;
     // Not blocking on opening: a named pipe without a writer must not hang the window.
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return -1;
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    const int fd = openRegularFile(path);
+    if (fd < 0) return errno == EINVAL ? NotAPlainFile : CannotOpen;
     size_t length = 0;
     while (length < sizeof fileBytes) {
         const ssize_t n = ::read(fd, fileBytes + length, sizeof fileBytes - length);
@@ -113,6 +117,18 @@ void rememberPath(char* fileName, const char* path) {
         std::memmove(fileName, path, length + 1); // path may be fileName itself
 }
 
+// Whether files may be made in the folder of `path`.
+bool folderWritable(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    if (!slash) return ::access(".", W_OK) == 0;
+    char folder[PATH_MAX];
+    const size_t length = slash == path ? 1 : size_t(slash - path);
+    if (length >= sizeof folder) return true; // not the reason
+    std::memcpy(folder, path, length);
+    folder[length] = '\0';
+    return ::access(folder, W_OK) == 0;
+}
+
 // The record's first `count` words as the file holds them; returns the length.
 size_t formatRecord(const HistoryEntry* history, int count, char* out) {
     size_t length = 0;
@@ -125,6 +141,16 @@ size_t formatRecord(const HistoryEntry* history, int count, char* out) {
 }
 
 } // namespace
+
+// After the message of a load: where an earlier save of the file, killed while it wrote the
+// file in place, left the file's contents from before.
+void noteLeftOverCopy(char* message, size_t size, const char* path) {
+    char copy[PATH_MAX];
+    if (!findLeftOverCopy(path, copy, sizeof copy)) return;
+    const size_t length = std::strlen(message);
+    std::snprintf(message + length, size - length,
+                  "; a save was interrupted, the earlier version is in '%s'", copy);
+}
 
 bool Game::writeRecordFile(const char* path, int count) const {
     // The file is replaced in one step once the new game is safely on the disk, so a failed
@@ -145,7 +171,13 @@ bool Game::saveGame(const char* path) {
                              ? writeRecordFile(path, historyCount)
                              : writeOtherFormat(path, format == SaveFormat::Pgn);
     if (!written) {
-        std::snprintf(message, sizeof message, "Error in saving '%s'", path);
+        const int error = errno;
+        const bool folderLocked =
+            (error == EACCES || error == EPERM || error == EROFS) && !folderWritable(path);
+        std::snprintf(message, sizeof message,
+                      folderLocked ? "Error in saving '%s': the folder cannot be written"
+                                   : "Error in saving '%s'",
+                      path);
         listener->showMessage(message);
         return false;
     }
@@ -156,19 +188,117 @@ bool Game::saveGame(const char* path) {
     return true;
 }
 
+void Game::keptGameName(int n, char* out, bool setUp) {
+    const char* extension = setUp ? "pgn" : "qdr";
+    if (n <= 1)
+        std::snprintf(out, 32, "previous.%s", extension);
+    else
+        std::snprintf(out, 32, "previous-%d.%s", n, extension);
+}
+
+namespace {
+
+// The message about the newest kept game, with its whole path.
+const char* keptMessage(const char* format, bool setUp) {
+    static char message[MessageSize];
+    char name[32];
+    char path[DataPathSize];
+    char shown[DataPathSize];
+    Game::keptGameName(1, name, setUp);
+    if (!workingFolderFile(name, path, sizeof path)) std::snprintf(path, sizeof path, "%s", name);
+    std::snprintf(message, sizeof message, format, homeShortened(path, shown, sizeof shown));
+    return message;
+}
+
+// One place of the kept games' list: its two names, saved-game words and PGN; a kept game
+// is under one of them.
+struct KeptPlace {
+    char names[2][32];
+    // The name the place's game is under, or -1 when the place is free.
+    int taken() const {
+        struct stat st;
+        for (int k = 0; k < 2; ++k)
+            if (lstat(names[k], &st) == 0) return k;
+        return -1;
+    }
+};
+
+// Each kept game moves one place down the list, up to the first free place, the oldest
+// dropping out when there is none. A folder of the player's own under one of the names is
+// left where it is and its place passed over.
+void moveKeptGamesDown() {
+    KeptPlace places[Game::KeptGameCount];
+    int count = 0; // the places that may hold a kept game
+    struct stat st;
+    for (int n = 1; n <= Game::KeptGameCount; ++n) {
+        KeptPlace& place = places[count];
+        bool folder = false;
+        for (int k = 0; k < 2; ++k) {
+            Game::keptGameName(n, place.names[k], k == 1);
+            folder = folder || (lstat(place.names[k], &st) == 0 && S_ISDIR(st.st_mode));
+        }
+        if (!folder) ++count;
+    }
+    if (count == 0) return;
+    int free = 0;
+    while (free < count && places[free].taken() >= 0) ++free;
+    if (free == count) {
+        free = count - 1;
+        for (const char* name : places[free].names) unlink(name);
+    }
+    for (int i = free; i > 1; --i) {
+        const int k = places[i - 1].taken();
+        if (k >= 0) rename(places[i - 1].names[k], places[i].names[k]);
+    }
+    if (free == 0) return;
+    // The newest is copied, not moved: it stays under its name until the new one replaces it
+    // in one step, so there is never a moment without it.
+    const int k = places[0].taken();
+    if (k < 0) return;
+    static char copy[64 * 1024];
+    size_t length = 0;
+    bool whole = false;
+    if (FILE* f = std::fopen(places[0].names[k], "rb")) {
+        length = std::fread(copy, 1, sizeof copy, f);
+        whole = length < sizeof copy && !std::ferror(f);
+        std::fclose(f);
+    }
+    if (!whole || !replaceFileContents(places[1].names[k], copy, length))
+        rename(places[0].names[k], places[1].names[k]);
+}
+
+} // namespace
+
+const char* Game::previousGameKept() const {
+    return keptMessage("The previous game was kept in '%s'", keptSetUp);
+}
+
+const char* Game::previousGameNotKept() const {
+    return keptMessage("The previous game could not be kept in '%s'", keptSetUp);
+}
+
 Game::Keeping Game::keepUnsavedGame() {
     if (!unsavedMoves || historyCount + redoCount == 0) return Keeping::NothingToKeep;
+    keptSetUp = !fromStandardStart();
+    moveKeptGamesDown();
     // The moves taken back belong to the game too: they go into the file as well.
     const int count = historyCount + redoCount;
+    char name[32];
+    keptGameName(1, name, keptSetUp);
     bool written;
-    if (fromStandardStart()) {
-        written = writeRecordFile(PreviousGameFile, count);
-    } else {
+    if (keptSetUp) {
         const std::string text = pgnText(count);
-        written = replaceFileContents(PreviousSetUpGameFile, text.data(), text.size());
+        written = replaceFileContents(name, text.data(), text.size());
+    } else {
+        written = writeRecordFile(name, count);
     }
     if (written) {
+        // The first place holds one game: the other name's game was copied down the list.
+        char other[32];
+        keptGameName(1, other, !keptSetUp);
+        unlink(other);
         unsavedMoves = false;
+        ++keptCount;
         return Keeping::Kept;
     }
     // The player is told once; the same command given again goes ahead.
@@ -179,7 +309,13 @@ Game::Keeping Game::keepUnsavedGame() {
 bool Game::loadGame(const char* path) {
     bool cutShort = false;
     const long size = readSavedFile(path, cutShort);
-    if (size < 0) return false; // cannot be opened or read as a file: nothing changes
+    char message[2 * MessageSize];        // the kept game's message may come first
+    if (size == CannotOpen) return false; // nothing changes, and there is nothing to say
+    if (size == NotAPlainFile) {          // not a game: answered at once
+        std::snprintf(message, sizeof message, "Error in loading '%s' record 0", path);
+        listener->showMessage(message);
+        return false;
+    }
     if (holdsOtherFormat(fileBytes, size_t(size), path))
         return loadOtherFormat(path, fileBytes, size_t(size));
 
@@ -188,23 +324,21 @@ bool Game::loadGame(const char* path) {
     static Board trial;
     trial.reset();
     bool failed = replayWords(trial, size_t(size), cutShort);
-    char message[MessageSize];
     if (failed && trial.historyCount == 0) {
         std::snprintf(message, sizeof message, "Error in loading '%s' record 0", path);
+        noteLeftOverCopy(message, sizeof message, path);
         listener->showMessage(message);
         return false;
     }
 
     const char* before = "";
     if (keepUnsavedGames) {
-        const char* notKept = previousGameNotKept();
-        const char* kept = previousGameKept();
         switch (keepUnsavedGame()) {
         case Keeping::Failed:
-            listener->showMessage(notKept);
+            listener->showMessage(previousGameNotKept());
             return false;
         case Keeping::Kept:
-            before = kept;
+            before = previousGameKept();
             break;
         case Keeping::NothingToKeep:
             break;
@@ -221,12 +355,14 @@ bool Game::loadGame(const char* path) {
     if (failed) {
         std::snprintf(message, sizeof message, "%s%sError in loading '%s' record %d", before,
                       joiner, path, historyCount);
+        noteLeftOverCopy(message, sizeof message, path);
         listener->showMessage(message);
     }
     listener->syncModels();
     if (failed) return false;
     std::snprintf(message, sizeof message, "%s%sgame '%s' loaded successfully", before, joiner,
                   path);
+    noteLeftOverCopy(message, sizeof message, path);
     rememberPath(fileName, path);
     listener->showMessage(message);
     return true;

@@ -1,6 +1,7 @@
 #include "platform/DataFolders.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -38,7 +39,7 @@ void setError(char* error, size_t errorSize, const char* what, const char* path,
 // Copies `from` to the new file `to` (mode 0600). When `to` already exists nothing is done;
 // a copy that fails half-way is removed, so the next start tries again.
 bool copyIfAbsent(const char* from, const char* to, int& err) {
-    int in = open(from, O_RDONLY | O_CLOEXEC);
+    int in = openRegularFile(from);
     if (in < 0) {
         err = errno;
         return err == ENOENT; // no default: the game uses its built-in settings
@@ -105,6 +106,21 @@ bool userFolderFor(const char* xdgDataHome, const char* home, char* out, size_t 
     return true;
 }
 
+void userFolderProblem(const char* xdgDataHome, const char* home, char* out, size_t size) {
+    if (size == 0) return;
+    if (xdgDataHome && xdgDataHome[0] == '/')
+        std::snprintf(out, size,
+                      "Cannot use the folder XDG_DATA_HOME names: the name is too long (%zu "
+                      "characters)",
+                      std::strlen(xdgDataHome));
+    else if (home && home[0] == '/')
+        std::snprintf(out, size,
+                      "Cannot use the home folder: its name is too long (%zu characters)",
+                      std::strlen(home));
+    else
+        std::snprintf(out, size, "Cannot find the home folder (HOME is not set)");
+}
+
 bool prepareUserFolder(const char* folder, const char* defaultConfig, char* error,
                        size_t errorSize) {
     char path[DataPathSize];
@@ -168,9 +184,9 @@ bool enterUserFolder(char* error, size_t errorSize) {
         home = entry ? entry->pw_dir : nullptr;
     }
     char folder[DataPathSize];
-    if (!userFolderFor(std::getenv("XDG_DATA_HOME"), home, folder, sizeof folder)) {
-        if (errorSize)
-            std::snprintf(error, errorSize, "Cannot find the home folder (HOME is not set)");
+    const char* xdgDataHome = std::getenv("XDG_DATA_HOME");
+    if (!userFolderFor(xdgDataHome, home, folder, sizeof folder)) {
+        userFolderProblem(xdgDataHome, home, error, errorSize);
         return false;
     }
     char defaultConfig[DataPathSize];
@@ -181,4 +197,34 @@ bool enterUserFolder(char* error, size_t errorSize) {
         return false;
     }
     return true;
+}
+
+bool workingFolderFile(const char* name, char* out, size_t size) {
+    char folder[DataPathSize];
+    if (!getcwd(folder, sizeof folder)) {
+        if (size) out[0] = 0;
+        return false;
+    }
+    const bool root = folder[0] == '/' && folder[1] == 0;
+    int n = std::snprintf(out, size, "%s%s%s", folder, root ? "" : "/", name);
+    if (n <= 0 || size_t(n) >= size) {
+        if (size) out[0] = 0;
+        return false;
+    }
+    return true;
+}
+
+const char* homeShortenedFor(const char* path, const char* home, char* out, size_t size) {
+    size_t length = home ? std::strlen(home) : 0;
+    while (length > 1 && home[length - 1] == '/') --length; // "/home/ann/" is "/home/ann"
+    const bool inside = home && home[0] == '/' && length > 1 &&
+                        std::strncmp(path, home, length) == 0 && path[length] == '/';
+    int n = inside ? std::snprintf(out, size, "~%s", path + length)
+                   : std::snprintf(out, size, "%s", path);
+    if ((n < 0 || size_t(n) >= size) && size) out[0] = 0;
+    return out;
+}
+
+const char* homeShortened(const char* path, char* out, size_t size) {
+    return homeShortenedFor(path, std::getenv("HOME"), out, size);
 }

@@ -92,9 +92,9 @@ bool openDocument(const char* path, const char* title) {
     std::snprintf(titleArg, sizeof titleArg, "--title=%s", title);
     const char* openerArgv[] = {"xdg-open", path, nullptr};
     const char* zenityArgv[] = {"zenity",      "--text-info",  filenameArg, titleArg,
-                                "--width=700", "--height=560", nullptr};
+                                "--width=560", "--height=400", nullptr};
     const char* kdialogArgv[] = {"kdialog", "--title", title, "--textbox",
-                                 path,      "700",     "560", nullptr};
+                                 path,      "560",     "400", nullptr};
     const char* const* viewerArgv = zenity ? zenityArgv : kdialogArgv;
 
     // The work is done by a grandchild that is not ours to reap.

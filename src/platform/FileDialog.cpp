@@ -155,6 +155,12 @@ bool hasExtension(const char* path) {
     return dot && dot != name && dot[1] != 0;
 }
 
+bool namesAFolder(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    const char* name = slash ? slash + 1 : path;
+    return name[0] == 0 || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+}
+
 DialogResult chooseFileToOpen(char* path, size_t size, WhileWaiting whileWaiting) {
     Chooser chooser;
     char program[ProgramPathSize];
@@ -169,7 +175,10 @@ DialogResult chooseFileToSave(char* path, size_t size, WhileWaiting whileWaiting
     if (!findChooser(chooser, program)) return DialogResult::Unavailable;
     const bool pgnFirst = std::strcmp(extension, ".pgn") == 0;
     DialogResult result = runChooser(chooser, program, true, pgnFirst, path, size, whileWaiting);
-    if (result != DialogResult::Confirmed || hasExtension(path)) return result;
+    // A folder's name stays as it is (saving there fails and says so): with the extension it
+    // would become a hidden file in that folder.
+    if (result != DialogResult::Confirmed || hasExtension(path) || namesAFolder(path))
+        return result;
 
     size_t length = std::strlen(path);
     const size_t extensionSize = std::strlen(extension) + 1;

@@ -25,7 +25,7 @@ DialogResult chooseFileToOpen(char* path, size_t size, WhileWaiting whileWaiting
 // The save-file chooser. The chooser itself asks before overwriting the file the user picked;
 // a name without an extension gets `extension` (".qdr" or ".pgn", whose filter the chooser
 // then shows first), and if a file of that name exists the user is asked once more before it
-// is replaced.
+// is replaced. A path that names a folder ("dir/", "dir/.") is returned as it is.
 DialogResult chooseFileToSave(char* path, size_t size, WhileWaiting whileWaiting = nullptr,
                               const char* extension = ".qdr");
 
@@ -35,3 +35,7 @@ void rememberFolderOf(const char* path);
 
 // True when the last part of `path` has an extension ("game.qdr", not "game" or ".hidden").
 bool hasExtension(const char* path);
+
+// True when the last part of `path` names no file of its own: empty (a path ending in '/'),
+// "." or "..".
+bool namesAFolder(const char* path);

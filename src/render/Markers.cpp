@@ -37,20 +37,23 @@ void TargetMarker::draw() {
 }
 
 void TargetMarker::drawTargets(const Board& board, const Piece& piece) {
+    for (int i = 0; i < piece.moveCount; ++i)
+        drawTarget(board, piece.side, piece.moves[i].toFile(), piece.moves[i].toRank(),
+                   i == piece.hoveredMove);
+}
+
+void TargetMarker::drawTarget(const Board& board, int side, int file, int rank, bool spinning) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    for (int i = 0; i < piece.moveCount; ++i) {
-        const int file = piece.moves[i].toFile(), rank = piece.moves[i].toRank();
-        const bool capture = board.pieceAt(file, rank) != nullptr;
-        const GLfloat* colour = markerColours[capture ? CaptureColour : piece.side];
-        const Vec3 at = squareToWorld(file, rank);
-        glPushMatrix();
-        glTranslated(at.x, at.y, at.z + (capture ? CaptureHeight : Height));
-        if (i == piece.hoveredMove) glRotatef(spinAngle, 0, 0, 1);
-        setMarkerMaterial(colour, 25);
-        draw();
-        glPopMatrix();
-    }
+    const bool capture = board.pieceAt(file, rank) != nullptr;
+    const GLfloat* colour = markerColours[capture ? CaptureColour : side];
+    const Vec3 at = squareToWorld(file, rank);
+    glPushMatrix();
+    glTranslated(at.x, at.y, at.z + (capture ? CaptureHeight : Height));
+    if (spinning) glRotatef(spinAngle, 0, 0, 1);
+    setMarkerMaterial(colour, 25);
+    draw();
+    glPopMatrix();
     glDisable(GL_BLEND);
 }
 

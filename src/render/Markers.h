@@ -32,6 +32,8 @@ class TargetMarker : public Model {
     void draw() override;
     // One marker per entry of the piece's move list.
     void drawTargets(const Board& board, const Piece& piece);
+    // One marker on a square, as a target of a piece of `side` (a hint's move).
+    void drawTarget(const Board& board, int side, int file, int rank, bool spinning);
     // The marker under the cursor turns on by one frame's step.
     void spin() { spinAngle += SpinPerFrame; }
 };

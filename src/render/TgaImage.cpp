@@ -2,6 +2,8 @@
 // fuzzers can build it without a window.
 #include "render/TgaImage.h"
 
+#include "platform/RegularFile.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -25,7 +27,7 @@ TgaImage::TgaImage(const char* path) {
 
 bool TgaImage::load(const char* path) {
     clear();
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = openRegularFileStream(path, "rb");
     if (!file) return false;
     const bool ok = read(file);
     std::fclose(file);

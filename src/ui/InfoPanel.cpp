@@ -11,6 +11,8 @@
 
 #include <GL/freeglut.h>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -32,6 +34,27 @@ char numberGlyph(int number, int side) {
 }
 
 } // namespace
+
+// The characters of tools/assets/make_glyphs.py, in its order.
+const char* const moveGlyphText[GlyphCount] = {"帥", "仕", "相", "傌", "車", "炮", "兵", "將", "士",
+                                               "象", "馬", "車", "炮", "卒", "一", "二", "三", "四",
+                                               "五", "六", "七", "八", "九", "1",  "2",  "3",  "4",
+                                               "5",  "6",  "7",  "8",  "9",  "進", "退", "平"};
+
+int moveGlyphAt(const char* text) {
+    for (int i = 0; i < GlyphCount; ++i) {
+        const size_t n = std::strlen(moveGlyphText[i]);
+        // The narrow digits are plain text.
+        if (n > 1 && std::strncmp(text, moveGlyphText[i], n) == 0) return i;
+    }
+    return -1;
+}
+
+void notationText(const char glyphs[4], char* text, int size) {
+    std::snprintf(text, size_t(size), "%s%s%s%s", moveGlyphText[int(glyphs[0])],
+                  moveGlyphText[int(glyphs[1])], moveGlyphText[int(glyphs[2])],
+                  moveGlyphText[int(glyphs[3])]);
+}
 
 InfoPanel::InfoPanel(ChessApp* app_)
     : MenuItem("Game Info", 0, this, 0, 0), app(app_), panelX(0), panelY(0), glyphBase(0) {

@@ -11,6 +11,12 @@ constexpr int GlyphAdvance = 12;
 // 35 bitmaps of 16 x 12 pixels: 12 rows of 2 bytes, bottom row first, MSB leftmost. The table
 // is generated into MoveGlyphs.cpp by tools/assets/make_glyphs.py.
 extern const unsigned char moveGlyphs[GlyphCount][24];
+// Each glyph's character in UTF-8, in the table's order.
+extern const char* const moveGlyphText[GlyphCount];
+// The glyph whose character starts `text`, or -1.
+int moveGlyphAt(const char* text);
+// A move in the panel's notation, as text: "炮二平五".
+void notationText(const char glyphs[4], char* text, int size);
 
 class InfoPanel : public MenuItem, public MenuReceiver {
   public:

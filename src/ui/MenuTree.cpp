@@ -46,6 +46,7 @@ enum MenuId {
     LinearMappingId = 24,
     TextureBorderId = 25,
     HelpId = 26,
+    HintId = 43,
     ResignId = 44,
     OfferDrawId = 45,
 };
@@ -148,6 +149,7 @@ MenuTree::MenuTree(ChessApp* app_, int x_, int y_)
     bluePlayerItem = make(gameItem, "", BluePlayerId);
     levelItem = make(gameItem, "", LevelId);
     bookMoveItem = make(gameItem, "", BookMoveId);
+    hintItem = make(gameItem, "Hint", HintId);
     resignItem = make(gameItem, "Resign", ResignId);
     offerDrawItem = make(gameItem, "Offer draw", OfferDrawId);
     cameraItem = make(this, "Camera", CameraId);
@@ -166,20 +168,35 @@ MenuTree::MenuTree(ChessApp* app_, int x_, int y_)
 }
 
 MenuTree::~MenuTree() {
-    MenuItem* items[] = {fileItem,           newItem,
-                         openItem,           saveItem,
-                         saveAsItem,         quitItem,
-                         gameItem,           redPlayerItem,
-                         bluePlayerItem,     levelItem,
-                         bookMoveItem,       resignItem,
-                         offerDrawItem,      cameraItem,
-                         cameraViewItems[0], cameraViewItems[1],
-                         cameraViewItems[2], cameraViewItems[3],
-                         displayItem,        fullScreenItem,
-                         boardTextureItem,   mirrorEffectItem,
-                         slidePieceItem,     gameInfoItem,
-                         advancedItem,       linearMappingItem,
-                         textureBorderItem,  helpItem};
+    MenuItem* items[] = {fileItem,
+                         newItem,
+                         openItem,
+                         saveItem,
+                         saveAsItem,
+                         quitItem,
+                         gameItem,
+                         redPlayerItem,
+                         bluePlayerItem,
+                         levelItem,
+                         bookMoveItem,
+                         hintItem,
+                         resignItem,
+                         offerDrawItem,
+                         cameraItem,
+                         cameraViewItems[0],
+                         cameraViewItems[1],
+                         cameraViewItems[2],
+                         cameraViewItems[3],
+                         displayItem,
+                         fullScreenItem,
+                         boardTextureItem,
+                         mirrorEffectItem,
+                         slidePieceItem,
+                         gameInfoItem,
+                         advancedItem,
+                         linearMappingItem,
+                         textureBorderItem,
+                         helpItem};
     for (MenuItem* item : items) delete item;
 }
 
@@ -216,6 +233,7 @@ void MenuTree::runCommand(int itemId) {
         const int side = itemId == RedPlayerId ? Red : Blue;
         const bool computer = app->playerSetting(side) == PlayerKind::Computer;
         app->setPlayer(side, computer ? PlayerKind::Human : PlayerKind::Computer);
+        app->playersChanged();
         // A running search sees the flag and gives up.
         app->game->paused = true;
         app->showMessage("Press Play button to continue");
@@ -234,6 +252,9 @@ void MenuTree::runCommand(int itemId) {
         app->camera->setView(settings->cameraType);
         settingsChanged();
         break;
+    case HintId:
+        showHint(*app);
+        break;
     case ResignId:
         resignGame(*app);
         break;
@@ -241,6 +262,8 @@ void MenuTree::runCommand(int itemId) {
         offerDraw(*app);
         break;
     case HelpId: {
+        // The viewer may take seconds to appear: the player is told at once.
+        app->showMessage("Opening the user guide...");
         char guide[DataPathSize];
         if (!openDocument(dataFile("UserGuide.txt", guide, sizeof guide), "Quendar user guide"))
             app->showMessage("Cannot show 'UserGuide.txt': install xdg-utils or zenity");
@@ -305,8 +328,11 @@ void MenuTree::chooseFileAndAct(bool save) {
         reportDialogProblem(result);
     else if (save)
         app->game->saveGame(path);
-    else
+    else {
+        const int kept = app->game->keptCount;
         app->game->loadGame(path);
+        app->followKeptGames(kept);
+    }
 }
 
 void MenuTree::reportDialogProblem(DialogResult result) {

@@ -180,27 +180,31 @@ bool PlayControls::hover(int px, int py) {
 bool PlayControls::click(int button, int state, int px, int py) {
     if (button != GLUT_LEFT_BUTTON || state != GLUT_DOWN) return false;
     hover(px, py);
-    switch (hoverIndex) {
-    case 0:
+    if (hoverIndex < 0) return false;
+    press(Button(hoverIndex));
+    return true;
+}
+
+void PlayControls::press(Button button) {
+    switch (button) {
+    case PlayPause:
         if (app->game->gameOver) {
             // Nothing to start or stop: the result is shown again.
             char text[128];
             app->game->resultMessage(text, sizeof text);
             app->showMessage(text);
-            return true;
+            break;
         }
         app->game->paused = !app->game->paused;
         app->showMessage("");
-        return true;
-    case 1:
+        break;
+    case Back:
         // Back and Forward also pause the game and ask for Play; during a search they wait
         // until the search has unwound.
         app->runBoardCommand(DeferredCommand::Back);
-        return true;
-    case 2:
+        break;
+    case Forward:
         app->runBoardCommand(DeferredCommand::Forward);
-        return true;
-    default:
-        return false;
+        break;
     }
 }

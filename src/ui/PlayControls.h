@@ -70,4 +70,8 @@ class PlayControls {
     void draw();
     bool hover(int x, int y);
     bool click(int button, int state, int x, int y);
+
+    // What a press on a button does (also the keys Space, Left and Right).
+    enum Button { PlayPause, Back, Forward };
+    void press(Button button);
 };

@@ -2,10 +2,12 @@
 
 #include "app/GlutWindow.h"
 #include "render/Text.h"
+#include "ui/InfoPanel.h"
 
 #include <GL/freeglut.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 // The strip that flash() repaints: the bottom rows of the leftmost 640 columns.
@@ -33,7 +35,30 @@ void StatusLine::draw() {
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
     glColor3f(1, 1, 1);
-    drawText(GLUT_BITMAP_HELVETICA_12, 10, 10, text);
+    // Plain text in the bitmap font; the characters of the move notation (a hint's move)
+    // from the move glyphs, one baseline for both.
+    int x = 10;
+    char run[TextSize];
+    int runLength = 0;
+    auto flushRun = [&] {
+        run[runLength] = 0;
+        drawText(GLUT_BITMAP_HELVETICA_12, x, 10, run);
+        x += textWidth(GLUT_BITMAP_HELVETICA_12, run);
+        runLength = 0;
+    };
+    for (const char* p = text; *p;) {
+        const int glyph = (*p & 0x80) ? moveGlyphAt(p) : -1;
+        if (glyph < 0) {
+            run[runLength++] = *p++;
+            continue;
+        }
+        if (runLength > 0) flushRun();
+        glRasterPos2i(x, 9);
+        glBitmap(16, 12, 0, 0, GlyphAdvance, 0, moveGlyphs[glyph]);
+        x += GlyphAdvance + 1;
+        p += std::strlen(moveGlyphText[glyph]);
+    }
+    if (runLength > 0) flushRun();
 }
 
 void StatusLine::flash() {

@@ -5,8 +5,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from quendar_e2e import (PLAY_BUTTON, TWO_HUMANS, Menu, QuendarTestCase, main,  # noqa: E402
-                         stays, wait_for)
+from quendar_e2e import (PLAY_BUTTON, TWO_HUMANS, Menu, QuendarTestCase,  # noqa: E402
+                         changed_squares, main, stays, wait_for)
 
 LOG = dict(os.environ, QUENDAR_LOG_MESSAGES="1")
 # Red human, Blue the computer at level 1 without its book: quick answers.
@@ -91,6 +91,37 @@ class MatchTest(QuendarTestCase):
         game.move((7, 9), (6, 7))
         menu.click("Main Menu", "Offer draw")  # Blue, before moving, agrees
         game.wait_for_message("Draw agreed", "the agreed draw")
+
+    def test_hint_shows_a_legal_move_and_plays_nothing(self):
+        config = AGAINST_COMPUTER.replace("MaxDepth = 1", "MaxDepth = 3")
+        game = self.start(config=config, env=LOG)
+        start = game.start_game()
+        game.key("h")
+        hint = game.wait_for_message(lambda m: m.startswith("Hint: "), "the hint")
+        # "Hint: 炮二平五 (C2.5)": the traditional notation, then WXF with the piece's file.
+        wxf = hint.split("(")[1].rstrip(")")
+        from_file = 9 - int(wxf[1])
+        shown = wait_for(lambda: (lambda s: s if len(changed_squares(start, s)) == 2 else None)(
+            game.screenshot()), "the hinted piece and its target marked")
+        squares = changed_squares(start, shown)
+        # The piece stands on Red's half at the start; its target is the other square.
+        piece = next(sq for sq in squares if sq[1] >= 6 and sq[0] == from_file)
+        target = next(sq for sq in squares if sq != piece)
+        # Nothing is played: the computer does not answer, the marks stay.
+        stays(lambda: changed_squares(start, game.screenshot()) == squares, 1.0,
+              "the board changed after the hint")
+        self.assertFalse(any(m.startswith("Iteration") for m in
+                             game.messages()[game.messages().index(hint) + 1:]))
+        # The next click takes the marks away and works as always (here on an empty square:
+        # nothing to pick up); the hinted move is legal: it is played.
+        game.click_square(4, 4)
+        wait_for(lambda: not changed_squares(start, game.screenshot()), "the marks to go")
+        count = len(game.messages())
+        game.move(piece, target)
+        game.wait_for_message(lambda m: m.startswith("Iteration"), "the computer's answer",
+                              since=count)
+        moved = game.settle()
+        self.assertTrue({piece, target} <= changed_squares(start, moved))
 
 
 if __name__ == "__main__":

@@ -4,13 +4,16 @@ and the command line CTest passes (--binary, --rundir) in front of unittest's ow
 
 import argparse
 import os
+import shutil
+import subprocess
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
                                 "pylib"))
 from quendar_window import *  # noqa: E402,F401,F403
-from quendar_window import Quendar  # noqa: E402
+from quendar_window import Quendar, wait_for  # noqa: E402
 
 BINARY = RUNDIR = None
 
@@ -27,6 +30,44 @@ class QuendarTestCase(unittest.TestCase):
                        prepare=prepare)
         self.addCleanup(game.close)
         return game
+
+
+def start_window_manager(test):
+    """Runs Debian's openbox on the test's display until the test ends, with a configuration
+    folder of its own, and waits until it manages the screen."""
+    def check_window():
+        # The root window names the window manager's own window while one runs; a window
+        # manager that has ended leaves the name of a window that is gone.
+        out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                             capture_output=True, text=True).stdout
+        return out.split("#")[-1].strip() if "window id" in out else None
+
+    home = tempfile.mkdtemp(prefix="quendar-wm-")
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home, XDG_CACHE_HOME=home)
+    wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
+
+    def stop():
+        wm.kill()
+        wm.wait()
+        shutil.rmtree(home, ignore_errors=True)
+        # A window manager that was killed leaves its marks on the root window; GLUT would
+        # take them for a window manager that runs.
+        for name in ("_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED"):
+            subprocess.run(["xprop", "-root", "-remove", name], capture_output=True)
+
+    test.addCleanup(stop)
+
+    def managing():
+        if wm.poll() is not None:
+            raise AssertionError("openbox ended at start")
+        window = check_window()
+        return (window and
+                subprocess.run(["xprop", "-id", window, "_NET_WM_NAME"],
+                               capture_output=True).returncode == 0)
+
+    wait_for(managing, "openbox to manage the screen")
+    return wm
 
 
 def tests_of(namespace, name):

@@ -188,6 +188,50 @@ def test_a_faulty_last_line_keeps_every_other_value(binary, rundir):
         game.close()
 
 
+def test_named_pipes_in_place_of_the_files_read_at_start_are_refused(binary, rundir):
+    """Named pipes nobody writes to as the settings, the opening book and a picture: each is
+    refused at once (opening one would wait for ever), the window opens and says that the
+    settings could not be loaded, and the game plays with the defaults (Blue the computer)."""
+    def plant(work):
+        for name in ("quendar.cfg", "books.dat", os.path.join("gfx", "board.TGA")):
+            path = os.path.join(work, name)
+            if os.path.exists(path):
+                os.remove(path)
+            os.mkfifo(path)
+
+    game = Quendar(binary, rundir, config=None, prepare=plant)
+    try:
+        start = game.start_game()
+        assert text_width(start) > 0  # "Config file loading error."
+        game.move(*RED_CANNON)
+        wait_for(lambda: changed_squares(start, game.screenshot()) - set(RED_CANNON),
+                 "the computer's answer", timeout=120)
+    finally:
+        game.close()
+
+
+def test_what_killed_saves_left_is_removed_or_reported_at_start(binary, rundir):
+    """Temporary files of saves killed part way go at the next start; a copy of a file's
+    earlier contents left by a killed in-place write stays, and the status line names it."""
+    def plant(work):
+        for name, text in (("quendar.cfg.new-Ab12Cd", "Red"), ("previous.qdr.new-Zz0000", ""),
+                           ("previous.qdr", "B7E7\tH0"),
+                           ("previous.qdr.old-Qw3456", "B7E7\tH0G2\n"),
+                           ("notes.qdr.new-Ab12Cd", "not the game's")):
+            with open(os.path.join(work, name), "w") as f:
+                f.write(text)
+
+    game = Quendar(binary, rundir, config=TWO_HUMANS, prepare=plant)
+    try:
+        start = game.start_game()
+        names = set(os.listdir(game.workdir))
+        assert "quendar.cfg.new-Ab12Cd" not in names and "previous.qdr.new-Zz0000" not in names
+        assert {"previous.qdr", "previous.qdr.old-Qw3456", "notes.qdr.new-Ab12Cd"} <= names
+        assert text_width(start) > 300  # the report, with both names
+    finally:
+        game.close()
+
+
 def make_read_only(path):
     """Makes a folder or file read-only: a read-only bind mount when running as root (root
     writes anywhere else), its permission bits otherwise. Returns the undo."""

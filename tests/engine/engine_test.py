@@ -183,6 +183,25 @@ class ProtocolTest(unittest.TestCase):
                 self.assertTrue(done.stderr.startswith("quendar-engine: "), done.stderr)
                 self.assertEqual(done.stdout, "")
 
+    def test_a_book_that_is_no_file_is_refused_at_once(self):
+        """A named pipe nobody writes to as books.dat, as BookFile and as --book: refused at
+        once (opening it would wait for ever), and the engine plays on without a book."""
+        with tempfile.TemporaryDirectory() as work:
+            pipe = os.path.join(work, "books.dat")
+            os.mkfifo(pipe)
+            commands = "setoption name OwnBook value true\nsetoption name BookFile value %s\n" \
+                       "position startpos\ngo depth 1\n" % pipe
+            done = subprocess.run([ENGINE], input=commands, capture_output=True, text=True,
+                                  timeout=30, cwd=work)
+            self.assertIn("info string cannot read book file '%s'; no book" % pipe,
+                          done.stdout.splitlines())
+            self.assertNotIn("info string Book move", done.stdout)
+            self.assertIn("bestmove", done.stdout)
+            done = subprocess.run([ENGINE, "--book", pipe], input="quit\n", capture_output=True,
+                                  text=True, timeout=30, cwd=work)
+            self.assertEqual(done.returncode, 1)
+            self.assertTrue(done.stderr.startswith("quendar-engine: "), done.stderr)
+
     def test_bench_signature(self):
         out = run(["bench"])
         rows = [l for l in out if re.match(r"bench +\d+ ", l)]

@@ -2,6 +2,7 @@
 // commands held back until the search has returned.
 #include "GlTestSupport.h"
 
+#include "ui/MenuTree.h"
 #include "ui/StatusLine.h"
 
 #include <algorithm>
@@ -67,6 +68,69 @@ TEST_F(ConfirmedDuringSearch, AMoveLeftWaitingWhenTheGameEndsIsDropped) {
     // in a finished game.
     press(pieceTop(7, 7));
     EXPECT_EQ(app->state, InteractionState::Normal);
+}
+
+// Every state has a way out: the move chosen ahead can be taken back, is let go of when no
+// human may play it any more or the board changes under it, and the widgets take presses
+// meanwhile.
+TEST_F(ConfirmedDuringSearch, ARightClickOrEscapeTakesTheChosenMoveBack) {
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "right click");
+        if (escape) {
+            press(pieceTop(1, 7));
+            pointAt(squareToWorld(1, 3));
+            press(squareToWorld(1, 3));
+            ASSERT_EQ(app->state, InteractionState::MoveChosen);
+            app->keyboard(27, 0, 0);
+        } else {
+            press(squareToWorld(4, 8), GLUT_RIGHT_BUTTON);
+        }
+        EXPECT_EQ(app->state, InteractionState::Normal);
+        EXPECT_EQ(app->selectedIndex, -1);
+        EXPECT_FALSE(app->humanMove(Red)) << "no move waits any more";
+        EXPECT_EQ(game().historyCount, 1);
+    }
+}
+
+TEST_F(ConfirmedDuringSearch, TheWidgetsTakePressesWhileTheMoveWaits) {
+    ASSERT_FALSE(app->menu->expanded);
+    app->mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 30, 20); // the Main Menu row
+    EXPECT_TRUE(app->menu->expanded);
+    EXPECT_EQ(app->state, InteractionState::MoveChosen) << "the move still waits";
+}
+
+TEST_F(ConfirmedDuringSearch, HandingTheSideToTheComputerLetsGoOfTheChosenMove) {
+    app->setPlayer(Red, PlayerKind::Computer);
+    app->playersChanged();
+    EXPECT_EQ(app->state, InteractionState::Normal);
+    EXPECT_EQ(app->selectedIndex, -1);
+    EXPECT_EQ(app->humanSide, -1) << "the computer plays both sides";
+    // No piece is picked up for a side no human plays, so no move can wait forever.
+    game().paused = false;
+    press(pieceTop(7, 7));
+    EXPECT_EQ(app->state, InteractionState::Normal);
+    EXPECT_EQ(app->selectedIndex, -1);
+}
+
+TEST_F(ConfirmedDuringSearch, BackLetsGoOfTheChosenMove) {
+    app->executeBoardCommand(DeferredCommand::Back);
+    EXPECT_EQ(app->state, InteractionState::Normal);
+    EXPECT_EQ(app->selectedIndex, -1);
+    EXPECT_EQ(game().historyCount, 0);
+}
+
+TEST_F(AppTest, AHeldPieceOfASideHandedToTheComputerIsPutBack) {
+    bothHuman();
+    app->humanSide = Red;
+    press(pieceTop(1, 7));
+    ASSERT_EQ(app->state, InteractionState::Picking);
+    ASSERT_EQ(app->selectedIndex, 9);
+    app->setPlayer(Red, PlayerKind::Computer);
+    app->playersChanged();
+    EXPECT_EQ(app->state, InteractionState::Normal);
+    EXPECT_EQ(app->picker->heldPiece(), nullptr);
+    EXPECT_EQ(app->pieceModels[Red][9]->highlight, PieceModel::Opaque);
+    EXPECT_EQ(app->humanSide, Blue) << "Blue's human may pick up pieces while Red thinks";
 }
 
 TEST_F(AppTest, FramesDuringASearchShowThePositionItStartedFrom) {

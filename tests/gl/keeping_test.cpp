@@ -63,7 +63,8 @@ TEST_F(KeepingTest, NewKeepsAGameWithUnsavedMovesAndSaysSo) {
     app->executeBoardCommand(DeferredCommand::NewGame);
     EXPECT_EQ(game().historyCount, 0);
     EXPECT_EQ(read("previous.qdr"), "B7E7\tH0G2\n");
-    EXPECT_STREQ(app->statusLine->text, "The previous game was kept in 'previous.qdr'");
+    const std::string previous = std::filesystem::current_path().string() + "/previous.qdr";
+    EXPECT_EQ(app->statusLine->text, "The previous game was kept in '" + previous + "'");
 
     // A new game without moves has nothing to keep: the file stays, nothing is said.
     app->statusLine->setText("");
@@ -83,7 +84,7 @@ TEST_F(KeepingTest, NewKeepsAGameWithUnsavedMovesAndSaysSo) {
     std::filesystem::create_directory(folder + "/previous.qdr");
     app->executeBoardCommand(DeferredCommand::NewGame);
     EXPECT_EQ(game().historyCount, 1);
-    EXPECT_STREQ(app->statusLine->text, "The previous game could not be kept in 'previous.qdr'");
+    EXPECT_EQ(app->statusLine->text, "The previous game could not be kept in '" + previous + "'");
     app->executeBoardCommand(DeferredCommand::NewGame);
     EXPECT_EQ(game().historyCount, 0);
 }

@@ -34,7 +34,7 @@ class DesktopFiles(unittest.TestCase):
     def test_installation_holds_exactly_the_game(self):
         self.assertEqual(install_support.files_in(self.prefix), install_support.INSTALLED_FILES)
         for name in ("quendar", "quendar-engine"):
-            self.assertTrue(os.access(self.path("bin/" + name), os.X_OK))
+            self.assertTrue(os.access(self.path("games/" + name), os.X_OK))
         # The book and the default settings are the ones the build tree's game uses.
         for name in ("books.dat", "quendar.cfg", "UserGuide.txt"):
             with open(self.path("share/quendar/" + name), "rb") as a, \

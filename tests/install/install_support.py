@@ -10,11 +10,12 @@ GFX = ["board.TGA", "piecetex.TGA"] + ["%s%d.TGA" % (side, t)
 
 # Every file of an installation, relative to its prefix.
 INSTALLED_FILES = sorted(
-    ["bin/quendar", "bin/quendar-engine",
+    ["games/quendar", "games/quendar-engine",
      "share/applications/org.quendar.Quendar.desktop",
      "share/metainfo/org.quendar.Quendar.metainfo.xml",
      "share/mime/packages/org.quendar.Quendar.xml",
      "share/man/man6/quendar.6.gz", "share/man/man6/quendar-engine.6.gz",
+     "share/doc/quendar/copyright", "share/doc/quendar/changelog.gz",
      "share/quendar/books.dat", "share/quendar/UserGuide.txt", "share/quendar/quendar.cfg"]
     + ["share/icons/hicolor/%dx%d/apps/quendar.png" % (s, s) for s in (48, 128, 256)]
     + ["share/quendar/gfx/" + name for name in GFX])

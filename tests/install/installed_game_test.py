@@ -48,7 +48,7 @@ class InstalledGame(unittest.TestCase):
         return env
 
     def program(self, name):
-        return os.path.join(self.prefix, "bin", name)
+        return os.path.join(self.prefix, "games", name)
 
     def test_first_start_makes_the_user_folder_and_works_there(self):
         from controls_test import Menu, install_program, wait_for
@@ -99,10 +99,29 @@ class InstalledGame(unittest.TestCase):
                              os.path.realpath(os.path.join(self.prefix, "share", "quendar",
                                                            "UserGuide.txt")))
             self.assertIsNone(game.proc.poll())
+
+            # The window's icon comes from the installed icon theme: its three sizes.
+            icon = subprocess.run(["xprop", "-id", game.window, "-len", "16000000", "-notype",
+                                   "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"], check=True,
+                                  capture_output=True, text=True).stdout
+            values = [int(v) for v in icon.split("=", 1)[1].replace(",", " ").split()]
+            self.assertEqual(values[:2], [48, 48])
+            self.assertEqual(values[2 + 48 * 48:4 + 48 * 48], [128, 128])
+            self.assertEqual(len(values), sum(2 + s * s for s in (48, 128, 256)))
         finally:
             game.close()
         self.assertEqual(os.listdir(self.elsewhere), [])
         self.assertEqual(sorted(os.listdir(self.home)), [".local"])
+
+    def test_without_a_display_nothing_is_made(self):
+        env = self.env()
+        env.pop("DISPLAY", None)
+        done = subprocess.run([self.program("quendar")], cwd=self.elsewhere, env=env,
+                              capture_output=True, text=True, timeout=60)
+        self.assertEqual(done.returncode, 1)
+        self.assertIn("no graphical display", done.stderr)
+        self.assertEqual(os.listdir(self.home), [])
+        self.assertEqual(os.listdir(self.elsewhere), [])
 
     def test_xdg_data_home_is_used_and_settings_are_kept(self):
         from quendar_e2e import Quendar

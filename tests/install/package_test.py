@@ -62,18 +62,43 @@ class Package(unittest.TestCase):
                        if not line.startswith("d"))
         self.assertEqual(files, install_support.INSTALLED_FILES)
         modes = {line.split()[-1]: line.split()[0] for line in listing}
-        self.assertEqual(modes["./usr/bin/quendar"], "-rwxr-xr-x")
+        self.assertEqual(modes["./usr/games/quendar"], "-rwxr-xr-x")
         self.assertEqual(modes["./usr/share/quendar/books.dat"], "-rw-r--r--")
         # The programs are stripped.
         work = tempfile.mkdtemp(prefix="quendar-deb-x-")
         try:
             subprocess.run(["dpkg-deb", "-x", self.deb, work], check=True)
-            kind = subprocess.run(["file", "-b", os.path.join(work, "usr/bin/quendar")],
+            kind = subprocess.run(["file", "-b", os.path.join(work, "usr/games/quendar")],
                                   capture_output=True, text=True, check=True).stdout
             self.assertIn("stripped", kind)
             self.assertNotIn("not stripped", kind)
         finally:
             shutil.rmtree(work, ignore_errors=True)
+
+
+    def test_lintian_finds_no_error(self):
+        if not shutil.which("lintian"):
+            self.skipTest("lintian is not installed (scripts/install-deps.sh package)")
+        done = subprocess.run(["lintian", "--allow-root", self.deb], capture_output=True,
+                              text=True)
+        errors = [line for line in done.stdout.splitlines() if line.startswith("E:")]
+        self.assertEqual(errors, [], done.stdout)
+
+    def test_copyright_names_the_fonts_and_the_maintainer(self):
+        work = tempfile.mkdtemp(prefix="quendar-deb-x-")
+        try:
+            subprocess.run(["dpkg-deb", "-x", self.deb, work], check=True)
+            with open(os.path.join(work, "usr/share/doc/quendar/copyright")) as f:
+                text = f.read()
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+        self.assertTrue(text.startswith("Format: https://www.debian.org/doc/packaging-manuals/"
+                                        "copyright-format/1.0/\n"))
+        maintainer = self.field("Maintainer")
+        self.assertIn("Upstream-Contact: %s\n" % maintainer, text)
+        self.assertNotIn("localhost", maintainer)
+        for font in ("AR PL UKai TW", "WenQuanYi Bitmap Song"):
+            self.assertIn(font, text)
 
 
 if __name__ == "__main__":

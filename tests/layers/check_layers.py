@@ -26,7 +26,7 @@ ALLOWED = {
     "src/ai": {"ai", "rules", "platform"},
     "src/game": CORE,
     "src/config": {"config", "platform"},
-    "src/render": {"render", "game", "rules"},
+    "src/render": {"render", "game", "rules", "platform"},
     "src/ui": GUI,
     "src/app": GUI,
     "tools/bookgen": {"rules", "ai"},
@@ -130,7 +130,8 @@ SAMPLE = {
 SAMPLE_FAULTS = [
     'src/game/Game.h:2: "rules/Missing.h" is no header of src/',
     'src/render/Draw.cpp:2: "Local.h" is not beside it',
-    'src/render/Draw.cpp:3: "ui/Menu.h": src/render may include only game, render, rules',
+    'src/render/Draw.cpp:3: "ui/Menu.h": src/render may include only game, platform, render, '
+    'rules',
     'src/rules/Bad.cpp:1: "game/Game.h": src/rules may include only rules',
     "src/rules/Bad.cpp:2: <GL/gl.h> outside the folders that draw",
     'tools/engine/Main.cpp:1: "render/Draw.h": tools/engine may include only ai, game, '

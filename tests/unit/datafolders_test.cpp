@@ -120,3 +120,34 @@ TEST_F(TempFolder, UserFolderThatCannotBeMadeIsReported) {
 }
 
 } // namespace
+
+// Paths shown to the player: inside the home folder they start with "~", else they are whole.
+TEST(DataFolders, PathsInTheHomeFolderAreShownWithATilde) {
+    struct Case {
+        const char* path;
+        const char* home;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"/home/ann/.local/share/quendar/previous.qdr", "/home/ann",
+         "~/.local/share/quendar/previous.qdr"},
+        {"/home/ann/game.qdr", "/home/ann/", "~/game.qdr"},
+        {"/home/anna/game.qdr", "/home/ann", "/home/anna/game.qdr"},
+        {"/home/ann", "/home/ann", "/home/ann"},
+        {"/tmp/previous.qdr", "/home/ann", "/tmp/previous.qdr"},
+        {"/home/ann/game.qdr", nullptr, "/home/ann/game.qdr"},
+        {"/home/ann/game.qdr", "home/ann", "/home/ann/game.qdr"},
+        {"/game.qdr", "/", "/game.qdr"},
+    };
+    for (const Case& c : cases) {
+        char out[DataPathSize];
+        EXPECT_STREQ(homeShortenedFor(c.path, c.home, out, sizeof out), c.shown)
+            << c.path << " with home " << (c.home ? c.home : "(none)");
+    }
+    // The working folder's own files by their whole path.
+    char path[DataPathSize];
+    ASSERT_TRUE(workingFolderFile("previous.qdr", path, sizeof path));
+    char folder[DataPathSize];
+    ASSERT_NE(getcwd(folder, sizeof folder), nullptr);
+    EXPECT_EQ(std::string(path), std::string(folder) + "/previous.qdr");
+}

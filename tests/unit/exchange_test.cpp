@@ -214,25 +214,51 @@ TEST_F(ExchangeTest, TheBookAnswersOnlyFromTheStandardStart) {
     for (const std::string& m : listener.messages) EXPECT_NE(m, "Book move");
 }
 
-TEST_F(ExchangeTest, ASetUpGameIsKeptAsPgn) {
+// A game from a set-up position takes its place in the list of kept games under the PGN
+// name; the games before it move down under their own names, and a place holds one game.
+TEST_F(ExchangeTest, ASetUpGameIsKeptAsPgnInTheListOfKeptGames) {
     struct WorkingFolder {
         std::filesystem::path old = std::filesystem::current_path();
         explicit WorkingFolder(const std::string& dir) { std::filesystem::current_path(dir); }
         ~WorkingFolder() { std::filesystem::current_path(old); }
     } workingFolder(scratch.dir);
     game.keepUnsavedGames = true;
+    // A game from the standard start is kept first, as saved-game words.
+    ASSERT_TRUE(game.makeMove(mv("h2e2")));
+    game.unsavedMoves = true;
+    ASSERT_EQ(game.keepUnsavedGame(), Game::Keeping::Kept);
+    ASSERT_EQ(readFile(scratch.path("previous.qdr")), "H7E7\t");
+
     std::string reason;
     ASSERT_TRUE(game.setUpPosition("3k5/9/3a5/9/9/9/9/9/R8/1R2K4 w", reason));
     listener.script = {mv("a1a9")};
     game.takeTurn();
     ASSERT_EQ(game.historyCount, 1);
-    EXPECT_EQ(std::string(game.previousGameKept()), Game::PreviousSetUpGameKept);
     const std::string other = scratch.write("other.pgn", "1. h2e2 *");
     ASSERT_TRUE(game.loadGame(other.c_str()));
-    EXPECT_EQ(listener.messages.back(), std::string(Game::PreviousSetUpGameKept) + "; game '" +
-                                            other + "' loaded successfully");
+    const std::string keptMessage =
+        "The previous game was kept in '" + scratch.path("previous.pgn") + "'";
+    EXPECT_EQ(std::string(game.previousGameKept()), keptMessage);
+    EXPECT_EQ(listener.messages.back(), keptMessage + "; game '" + other + "' loaded successfully");
     const std::string kept = readFile(scratch.path("previous.pgn"));
     EXPECT_NE(kept.find("[FEN \"3k5/9/3a5/9/9/9/9/9/R8/1R2K4 w - - 0 1\"]"), std::string::npos);
     EXPECT_NE(kept.find("1. a1a9"), std::string::npos) << kept;
     EXPECT_FALSE(std::filesystem::exists(scratch.path("previous.qdr")));
+    EXPECT_EQ(readFile(scratch.path("previous-2.qdr")), "H7E7\t");
+
+    // A standard game kept next pushes the set-up one down to the second place.
+    game.newGame();
+    ASSERT_TRUE(game.makeMove(mv("b2e2")));
+    game.unsavedMoves = true;
+    ASSERT_EQ(game.keepUnsavedGame(), Game::Keeping::Kept);
+    EXPECT_EQ(std::string(game.previousGameKept()),
+              "The previous game was kept in '" + scratch.path("previous.qdr") + "'");
+    EXPECT_EQ(readFile(scratch.path("previous.qdr")), "B7E7\t");
+    EXPECT_FALSE(std::filesystem::exists(scratch.path("previous.pgn")));
+    EXPECT_EQ(readFile(scratch.path("previous-2.pgn")), kept);
+    EXPECT_FALSE(std::filesystem::exists(scratch.path("previous-2.qdr")));
+    EXPECT_EQ(readFile(scratch.path("previous-3.qdr")), "H7E7\t");
+    char name[32];
+    Game::keptGameName(10, name, true);
+    EXPECT_STREQ(name, "previous-10.pgn");
 }

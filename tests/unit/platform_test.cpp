@@ -303,8 +303,8 @@ TEST_F(StandInPrograms, OpenerIsStartedDetachedAndLeavesNoZombie) {
 
 TEST_F(StandInPrograms, TextViewerShowsTheDocumentWhenTheOpenerFailsOrIsMissing) {
     const std::vector<std::string> viewerArgs = {"--text-info", "--filename=/d/Guide.txt",
-                                                 "--title=The guide", "--width=700",
-                                                 "--height=560"};
+                                                 "--title=The guide", "--width=560",
+                                                 "--height=400"};
     struct Case {
         const char* what;
         const char* opener; // body of the stand-in xdg-open; null: none installed
@@ -354,7 +354,7 @@ TEST_F(StandInPrograms, TextViewerShowsTheDocumentWhenTheOpenerFailsOrIsMissing)
     for (int i = 0; i < 400 && readFile(dir + "/done").empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     EXPECT_EQ(argsOf("kdialog"), (std::vector<std::string>{"--title", "The guide", "--textbox",
-                                                           "/d/Guide.txt", "700", "560"}));
+                                                           "/d/Guide.txt", "560", "400"}));
     errno = 0;
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);

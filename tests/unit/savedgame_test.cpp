@@ -416,7 +416,8 @@ TEST_F(SavedGameTest, PathTooLongForTheFileNameIsNotRemembered) {
 }
 
 // Before a load replaces a game with moves made since it was last saved, loaded or started,
-// the game goes to "previous.qdr" in the working folder, and the message says so.
+// the game goes to "previous.qdr" in the working folder, and the message says so with the
+// file's whole path.
 TEST_F(SavedGameTest, AGameWithUnsavedMovesIsKeptBeforeALoadReplacesIt) {
     struct WorkingFolder {
         std::filesystem::path old = std::filesystem::current_path();
@@ -436,7 +437,7 @@ TEST_F(SavedGameTest, AGameWithUnsavedMovesIsKeptBeforeALoadReplacesIt) {
     const auto loadedMessage = [](const std::string& path) {
         return "game '" + path + "' loaded successfully";
     };
-    const std::string kept = "The previous game was kept in 'previous.qdr'; ";
+    const std::string kept = "The previous game was kept in '" + previous + "'; ";
 
     // A new game without moves: nothing to keep.
     ASSERT_TRUE(game.loadGame(good.c_str()));
@@ -480,7 +481,8 @@ TEST_F(SavedGameTest, AGameWithUnsavedMovesIsKeptBeforeALoadReplacesIt) {
     playByTurns({"A6A5"});
     const std::vector<uint32_t> before = recordOf(game);
     EXPECT_FALSE(game.loadGame(good.c_str()));
-    EXPECT_EQ(listener.messages.back(), "The previous game could not be kept in 'previous.qdr'");
+    EXPECT_EQ(listener.messages.back(),
+              "The previous game could not be kept in '" + previous + "'");
     EXPECT_EQ(recordOf(game), before);
     ASSERT_TRUE(game.loadGame(good.c_str()));
     EXPECT_EQ(listener.messages.back(), loadedMessage(good));
@@ -489,4 +491,44 @@ TEST_F(SavedGameTest, AGameWithUnsavedMovesIsKeptBeforeALoadReplacesIt) {
     playByTurns({"B7E7"});
     game.newGame();
     EXPECT_EQ(game.keepUnsavedGame(), Game::Keeping::NothingToKeep);
+}
+
+// The working folder keeps the last ten discarded games, newest first; the eleventh pushes
+// the oldest out, and a folder of the player's own in the way is left alone.
+TEST_F(SavedGameTest, ElevenDiscardedGamesKeepTheNewestTen) {
+    struct WorkingFolder {
+        std::filesystem::path old = std::filesystem::current_path();
+        explicit WorkingFolder(const std::string& dir) { std::filesystem::current_path(dir); }
+        ~WorkingFolder() { std::filesystem::current_path(old); }
+    } workingFolder(scratch.dir);
+    // Eleven games of one move each, told apart by that move.
+    const char* firstMoves[] = {"A9A8", "A9A7", "I9I8", "I9I7", "B7E7", "B7C7",
+                                "H7E7", "H7G7", "B9C7", "H9G7", "C9E7"};
+    for (const char* first : firstMoves) {
+        game.newGame();
+        ASSERT_TRUE(game.makeMove(word(first)));
+        game.unsavedMoves = true;
+        ASSERT_EQ(game.keepUnsavedGame(), Game::Keeping::Kept);
+    }
+    for (int n = 1; n <= Game::KeptGameCount; ++n) {
+        char name[32];
+        Game::keptGameName(n, name);
+        EXPECT_EQ(readFile(scratch.path(name)), std::string(firstMoves[11 - n]) + "\t") << name;
+    }
+    char second[32];
+    Game::keptGameName(2, second);
+    EXPECT_STREQ(second, "previous-2.qdr");
+    EXPECT_FALSE(std::filesystem::exists(scratch.path("previous-11.qdr")));
+
+    // A folder called "previous-5.qdr" stops the list there: the games above it move on, the
+    // ones below stay, and nothing is lost but what would drop out anyway.
+    std::filesystem::remove(scratch.path("previous-5.qdr"));
+    std::filesystem::create_directory(scratch.path("previous-5.qdr"));
+    game.newGame();
+    ASSERT_TRUE(game.makeMove(word("G6G5")));
+    game.unsavedMoves = true;
+    ASSERT_EQ(game.keepUnsavedGame(), Game::Keeping::Kept);
+    EXPECT_EQ(readFile(scratch.path("previous.qdr")), "G6G5\t");
+    EXPECT_EQ(readFile(scratch.path("previous-2.qdr")), std::string(firstMoves[10]) + "\t");
+    EXPECT_TRUE(std::filesystem::is_directory(scratch.path("previous-5.qdr")));
 }

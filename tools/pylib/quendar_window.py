@@ -150,6 +150,9 @@ class Quendar:
         gfx = os.path.join(rundir, "gfx") if rundir else ""
         if os.path.isdir(gfx):
             shutil.copytree(gfx, os.path.join(self.workdir, "gfx"))
+        icons = os.path.join(rundir, "icons") if rundir else ""
+        if os.path.isdir(icons):
+            shutil.copytree(icons, os.path.join(self.workdir, "icons"))
         for name in ("books.dat", "UserGuide.txt"):
             if rundir and os.path.exists(os.path.join(rundir, name)):
                 shutil.copy(os.path.join(rundir, name), self.workdir)
@@ -367,8 +370,8 @@ def status_strip(shot):
 # The menu, as the game builds it: (label, children).
 MENU = ("Main Menu", [
     ("File", [("New", []), ("Open", []), ("Save", []), ("Save as", []), ("Quit", [])]),
-    ("Game", [("Red", []), ("Blue", []), ("Level", []), ("Book move", []), ("Resign", []),
-              ("Offer draw", [])]),
+    ("Game", [("Red", []), ("Blue", []), ("Level", []), ("Book move", []), ("Hint", []),
+              ("Resign", []), ("Offer draw", [])]),
     ("Camera", [("Normal Red", []), ("Normal Blue", []), ("Top Red", []), ("Top Blue", [])]),
     ("Display", [("Full screen", []), ("Board texture", []), ("Mirror effect", []),
                  ("Slide piece", []), ("Game info", []),
