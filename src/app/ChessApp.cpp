@@ -562,6 +562,10 @@ int ChessApp::maxDepth() {
     return settings->maxDepth;
 }
 
+int ChessApp::masterMoveTimeMs() {
+    return settings->masterSeconds * 1000;
+}
+
 bool ChessApp::useBook() {
     return settings->bookMove;
 }

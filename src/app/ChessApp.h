@@ -147,6 +147,7 @@ class ChessApp : public GlutWindow, public GameListener {
     void showMessage(const char* text) override;
     int maxDepth() override;
     bool useBook() override;
+    int masterMoveTimeMs() override;
     void pumpMessage() override;
 
     // Who plays a side: the RedPlayer or BluePlayer setting, and the game's player of that

@@ -132,9 +132,10 @@ void ConfigFile::setValue(const char* key, const char* value) {
         }
 }
 
-bool ConfigFile::rewrite(const char* path) {
+bool ConfigFile::rewrite(const char* path, const char* addKey) {
     FILE* in = openRegularFileStream(path, "r");
     if (!in) return false;
+    bool addKeySeen = false;
     const bool ok = replaceFile(path, [&](std::string& out) {
         enum { Key, Verbatim, Dropping } state = Key;
         char key[KeySize + 1];
@@ -161,6 +162,7 @@ bool ConfigFile::rewrite(const char* path) {
                     keyLength = KeySize + 1; // longer than any key of the table
             } else {
                 key[keyLength <= KeySize ? keyLength : KeySize] = '\0';
+                if (addKey && strcasecmp(key, addKey) == 0) addKeySeen = true;
                 const char* value = keyLength > 0 && keyLength < KeySize ? lookup(key) : nullptr;
                 if (value) {
                     out += ' ';
@@ -172,6 +174,14 @@ bool ConfigFile::rewrite(const char* path) {
             }
         }
         if (state == Dropping) out += '\n';
+        const char* added = addKey && !addKeySeen ? lookup(addKey) : nullptr;
+        if (added) {
+            if (!out.empty() && out.back() != '\n') out += '\n';
+            out += addKey;
+            out += " = ";
+            out += added;
+            out += '\n';
+        }
         return !std::ferror(in);
     });
     std::fclose(in);

@@ -32,7 +32,9 @@ class ConfigFile {
     // line order; a line whose key the table does not hold stays as it is. The file is replaced
     // in one step (through a fresh private file beside it); false, and the file untouched,
     // when anything fails.
-    bool rewrite(const char* path);
+    // `addKey`, when given and held by the table, gets a line of its own at the end if the
+    // file has none.
+    bool rewrite(const char* path, const char* addKey = nullptr);
 
     // Adds an entry at the end of the table; false when it does not fit.
     bool append(const char* key, const char* value);

@@ -46,6 +46,27 @@ bool leadingNumber(const char* text, long& number) {
     return end != text && errno != ERANGE;
 }
 
+const char* const MasterKey = "Master";
+
+// "off", "1", "5" or "15"; -1 for anything else.
+int masterValue(const char* text) {
+    if (strcasecmp(text, "off") == 0) return 0;
+    long number;
+    if (!leadingNumber(text, number)) return -1;
+    for (int choice : Settings::MasterChoices)
+        if (choice != 0 && number == choice) return choice;
+    return -1;
+}
+
+// The strong search's seconds as the file holds them: "off" or the number.
+const char* masterText(int seconds, char (&text)[16]) {
+    if (seconds)
+        std::snprintf(text, sizeof text, "%d", seconds);
+    else
+        std::snprintf(text, sizeof text, "off");
+    return text;
+}
+
 // The value a line of the file gives a setting: a flag is on for "yes" in any case, a number
 // counts when it lies in the range, else the default stands.
 int parseValue(const Field& f, const char* value) {
@@ -66,6 +87,12 @@ const char* formatValue(const Field& f, int value, char (&text)[16]) {
 
 } // namespace
 
+int Settings::nextMasterSeconds(int seconds) {
+    for (int i = 0; i < 4; ++i)
+        if (MasterChoices[i] == seconds) return MasterChoices[(i + 1) % 4];
+    return 0;
+}
+
 bool Settings::load() {
     loaded = false;
     for (int i = 0; i < FieldCount; ++i) {
@@ -76,7 +103,12 @@ bool Settings::load() {
             this->*f.flag = f.defaultValue != 0;
         baseValues[i] = f.defaultValue;
     }
+    masterSeconds = baseMaster = 0;
     if (!read(path)) return false;
+    if (const char* value = lookup(MasterKey)) {
+        const int seconds = masterValue(value);
+        if (seconds >= 0) masterSeconds = baseMaster = seconds;
+    }
     for (const Field& f : Fields) {
         const char* value = lookup(f.key);
         if (!value) continue; // not in the file: the default stays
@@ -100,8 +132,10 @@ bool Settings::save() {
         count = 0;
         char text[16];
         for (int i = 0; i < FieldCount; ++i) append(Fields[i].key, valueText(i, text));
+        if (masterSeconds != baseMaster) append(MasterKey, masterText(masterSeconds, text));
         if (!writeNew(path)) return false;
         for (int i = 0; i < FieldCount; ++i) baseValues[i] = currentValue(i);
+        baseMaster = masterSeconds;
         return true;
     }
     // The file as it is now: another instance of the game may have changed settings in it
@@ -121,8 +155,20 @@ bool Settings::save() {
         else if (const char* value = readWhole ? onDisk.lookup(f.key) : nullptr)
             onDisk.setValue(f.key, formatValue(f, parseValue(f, value), text));
     }
-    if (!(readWhole ? onDisk : changes).rewrite(path)) return false;
+    // The strong search's line is written only once the setting was changed here: a file in
+    // which the player never changed it keeps its lines as they were.
+    const bool masterChanged = masterSeconds != baseMaster;
+    if (masterChanged) {
+        const char* value = masterText(masterSeconds, text);
+        if (readWhole && onDisk.lookup(MasterKey))
+            onDisk.setValue(MasterKey, value);
+        else
+            (readWhole ? onDisk : changes).append(MasterKey, value);
+    }
+    if (!(readWhole ? onDisk : changes).rewrite(path, masterChanged ? MasterKey : nullptr))
+        return false;
     for (int i = 0; i < FieldCount; ++i) baseValues[i] = currentValue(i);
+    baseMaster = masterSeconds;
     return true;
 }
 

@@ -18,6 +18,12 @@ class Settings : public ConfigFile {
     bool linearMapping = true;
     bool textureBorder = false;
     bool loaded = false;
+    // The strong search's seconds per computer move: 0 (off: the levels play), 1, 5 or 15. Kept
+    // as `Master = off|1|5|15`, a line the file only gets once the setting was changed.
+    int masterSeconds = 0;
+    static constexpr int MasterChoices[4] = {0, 1, 5, 15};
+    // The next choice after `seconds`, in the order the menu cycles through them.
+    static int nextMasterSeconds(int seconds);
 
     // The file read by load() and written by save(); "quendar.cfg" in the working directory.
     const char* path = "quendar.cfg";
@@ -39,8 +45,9 @@ class Settings : public ConfigFile {
 
   private:
     // Each setting as this program last read or wrote it (flags as 0 and 1): a setting that
-    // differs has been changed here.
+    // differs has been changed here. The strong search's seconds likewise.
     int baseValues[FieldCount] = {};
+    int baseMaster = 0;
 
     int currentValue(int field) const;
     const char* valueText(int field, char (&text)[16]) const;

@@ -21,9 +21,39 @@ inline int historyIndex(MoveWord m) {
 
 ComputerPlayer::ComputerPlayer(Game* game_)
     : Player(PlayerKind::Computer, game_), maxIteration(0), iteration(0), nodes(0), ply(0),
-      selDepth(0), bannedMoves(), bannedCount(0), moveStack(), firstMove(), lastMove(), pv(),
-      pvLength(), followPv(false), historyScores(), evaluation(*game_), keptRedoMoves(),
-      finishedLine() {}
+      selDepth(0), bannedMoves(), bannedCount(0), stopSearch(false), fixedIterations(0),
+      moveStack(), firstMove(), lastMove(), pv(), pvLength(), followPv(false), historyScores(),
+      evaluation(*game_), keptRedoMoves(), masterClock(), master(*game_, masterClock),
+      finishedLine() {
+    // The window is asked often enough to answer within a frame or two.
+    master.pollEvery = 64;
+}
+
+namespace {
+
+// The game's window during a strong search: events go through, a pause stops it, and the
+// status line shows each finished iteration.
+class GameSearchObserver : public SearchObserver {
+  public:
+    GameSearchObserver(Game& game, MasterSearch& search) : game(game), search(search) {}
+    void poll() override {
+        game.listener->pumpMessage();
+        if (game.paused) search.stop();
+    }
+    void iterationDone(const SearchReport& r) override {
+        if (r.multiPv != 1 || r.bound != 0) return;
+        char text[100];
+        std::snprintf(text, sizeof text, "Iteration: %d  Nodes: %lld  Score:%d", r.depth, r.nodes,
+                      r.score);
+        game.listener->showMessage(text);
+    }
+
+  private:
+    Game& game;
+    MasterSearch& search;
+};
+
+} // namespace
 
 void ComputerPlayer::limitTime(TimeSource& source, ThinkingTime time) {
     timeLimited = true;
@@ -52,6 +82,20 @@ bool ComputerPlayer::play() {
         return true;
     }
 
+    const int masterMs = listener->masterMoveTimeMs();
+    if (masterMs > 0) {
+        // The search's trial moves are written over the record entries past the current
+        // position, where the moves taken back wait for Forward: kept aside while it runs.
+        const int kept = g.redoCount;
+        std::memcpy(keptRedoMoves, g.history + g.historyCount, sizeof(HistoryEntry) * size_t(kept));
+        MoveWord move;
+        bool found = false;
+        const bool finished = searchMasterMove(masterMs, move, found);
+        std::memcpy(g.history + g.historyCount, keptRedoMoves, sizeof(HistoryEntry) * size_t(kept));
+        if (!finished) return false; // paused: the board is back as it was
+        if (found) handOver(move);
+        return true;
+    }
     int score = 0;
     if (!think(score)) return false; // interrupted: the board is back as it was
 
@@ -91,13 +135,43 @@ bool ComputerPlayer::searchBestMove(int& score) {
     return true;
 }
 
+bool ComputerPlayer::searchMasterMove(int ms, MoveWord& move, bool& found) {
+    Game& g = *game;
+    GameSearchObserver observer(g, master);
+    SearchLimits limits;
+    limits.moveTime = ms;
+    // The root's moves are those the game's rules allow the computer; when the extended
+    // repetition rule leaves none, those of the basic rule (as the levels do).
+    g.extendedRepetitionCheck = true;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        MoveWord allowed[MasterSearch::MaxMoves];
+        int allowedCount = 0;
+        for (Piece* p : g.pieces[g.sideToMove]) {
+            if (!p->alive) continue;
+            p->generateMoves();
+            for (int k = 0; k < p->moveCount && allowedCount < MasterSearch::MaxMoves; ++k)
+                if (!isBanned(p->moves[k])) allowed[allowedCount++] = p->moves[k];
+        }
+        const MasterResult r = master.think(limits, &observer, allowed, allowedCount);
+        if (g.paused) return false;
+        if (r.found) {
+            move = r.move;
+            found = true;
+            return true;
+        }
+        g.extendedRepetitionCheck = false;
+    }
+    return true;
+}
+
 bool ComputerPlayer::iterate(int& score) {
     Game& g = *game;
     nodes = 0;
     ply = 0;
     selDepth = 0;
     firstMove[0] = 0;
-    maxIteration = g.listener->maxDepth() + evaluation.extraSearchDepth();
+    maxIteration = fixedIterations > 0 ? fixedIterations
+                                       : g.listener->maxDepth() + evaluation.extraSearchDepth();
     std::memset(historyScores, 0, sizeof historyScores);
     // The line of the previous move's search says nothing about this position: start clean,
     // so that a position and a level always give the same search.
@@ -111,7 +185,7 @@ bool ComputerPlayer::iterate(int& score) {
         if (timeLimited && iteration > 1 && elapsed() >= limit.soft) break;
         followPv = true;
         score = search(-Infinity, Infinity, iteration);
-        if (g.paused) return false;
+        if (interrupted()) return false;
         if (timeUp) {
             // Given up: the last finished iteration's line and score stand.
             std::memcpy(pv[0], finishedLine, sizeof(MoveWord) * size_t(finishedLength));
@@ -147,6 +221,10 @@ bool ComputerPlayer::isBanned(MoveWord move) const {
     return false;
 }
 
+bool ComputerPlayer::interrupted() const {
+    return game->paused || stopSearch;
+}
+
 bool ComputerPlayer::atLimit() const {
     return ply >= MaxPly - 1 || firstMove[ply] + MaxMovesPerPly > MoveStackSize ||
            game->historyCount >= RecordSize;
@@ -157,7 +235,7 @@ int ComputerPlayer::search(int alpha, int beta, int depth) {
 
     Game& g = *game;
     g.listener->pumpMessage();
-    if (g.paused || timeUp) return 0;
+    if (interrupted() || timeUp) return 0;
 
     if (++nodes % 1000 == 0) {
         reportProgress(NoScore);
@@ -223,7 +301,7 @@ int ComputerPlayer::quiesce(int alpha, int beta) {
     // Capture sequences can run long between two nodes of the main search: the pump is asked
     // here too, now and then, and once paused every node returns at once.
     if ((nodes & 255) == 0) g.listener->pumpMessage();
-    if (g.paused || timeUp) return 0;
+    if (interrupted() || timeUp) return 0;
     pvLength[ply] = ply;
     if (ply > selDepth) selDepth = ply;
     if (atLimit()) return evaluation.evaluate();

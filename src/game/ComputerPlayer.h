@@ -2,6 +2,8 @@
 #pragma once
 
 #include "ai/Evaluation.h"
+#include "ai/MasterSearch.h"
+#include "ai/TimeManager.h"
 #include "game/Player.h"
 #include "game/ThinkingTime.h"
 #include "rules/Types.h"
@@ -33,6 +35,11 @@ class ComputerPlayer : public Player {
     static constexpr int MaxBannedMoves = 16 * 20;
     MoveWord bannedMoves[MaxBannedMoves];
     int bannedCount;
+    // Set by whoever runs the search without a window (the engine tool): ends it as the game's
+    // pause does; it clears it before each search.
+    bool stopSearch;
+    // When above 0, exactly this many iterations run, whatever the level and the material.
+    int fixedIterations;
     ScoredMove moveStack[MoveStackSize];
     int firstMove[MaxPly];
     int lastMove[MaxPly];
@@ -43,6 +50,9 @@ class ComputerPlayer : public Player {
     Evaluation evaluation; // scores the positions of the game it plays in
     // The moves taken back (waiting for Forward) while a search runs over their record entries.
     HistoryEntry keptRedoMoves[RecordSize];
+    // The strong search, used instead of the levels when the listener gives it a time.
+    SteadySearchClock masterClock;
+    MasterSearch master;
 
     // A time limit for the next think() only (without one, the level alone bounds it).
     bool timeLimited = false;
@@ -76,6 +86,8 @@ class ComputerPlayer : public Player {
     void sortPv();
     void reportProgress(int score);
     bool isBanned(MoveWord move) const;
+    // The search was told to end: the game paused, or stopSearch set.
+    bool interrupted() const;
 
   protected:
     // Called after every completed iteration with its score; the engine tool prints it.
@@ -85,6 +97,9 @@ class ComputerPlayer : public Player {
     // The search for the move to play, under the extended repetition rule unless it leaves no
     // move; false when the game was paused meanwhile.
     bool searchBestMove(int& score);
+    // The same with the strong search for `ms` milliseconds; `found` is false when there is no
+    // move to play.
+    bool searchMasterMove(int ms, MoveWord& move, bool& found);
     // The iterative deepening: every iteration up to maxIteration; false when the game was
     // paused meanwhile. `score` is the last iteration's.
     bool iterate(int& score);

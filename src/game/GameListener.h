@@ -16,6 +16,9 @@ class GameListener {
     virtual void showMessage(const char* text) = 0;
     virtual int maxDepth() = 0;
     virtual bool useBook() = 0;
+    // The strong search's time for each computer move in milliseconds, or 0 when the levels
+    // (maxDepth) decide the computer's moves.
+    virtual int masterMoveTimeMs() { return 0; }
     // Let at most one waiting window-system event through; returns at once when none waits.
     virtual void pumpMessage() = 0;
 };

@@ -46,6 +46,7 @@ enum MenuId {
     LinearMappingId = 24,
     TextureBorderId = 25,
     HelpId = 26,
+    MasterId = 42,
     HintId = 43,
     ResignId = 44,
     OfferDrawId = 45,
@@ -149,6 +150,7 @@ MenuTree::MenuTree(ChessApp* app_, int x_, int y_)
     bluePlayerItem = make(gameItem, "", BluePlayerId);
     levelItem = make(gameItem, "", LevelId);
     bookMoveItem = make(gameItem, "", BookMoveId);
+    masterItem = make(gameItem, "", MasterId);
     hintItem = make(gameItem, "Hint", HintId);
     resignItem = make(gameItem, "Resign", ResignId);
     offerDrawItem = make(gameItem, "Offer draw", OfferDrawId);
@@ -168,35 +170,21 @@ MenuTree::MenuTree(ChessApp* app_, int x_, int y_)
 }
 
 MenuTree::~MenuTree() {
-    MenuItem* items[] = {fileItem,
-                         newItem,
-                         openItem,
-                         saveItem,
-                         saveAsItem,
-                         quitItem,
-                         gameItem,
-                         redPlayerItem,
-                         bluePlayerItem,
-                         levelItem,
-                         bookMoveItem,
-                         hintItem,
-                         resignItem,
-                         offerDrawItem,
-                         cameraItem,
-                         cameraViewItems[0],
-                         cameraViewItems[1],
-                         cameraViewItems[2],
-                         cameraViewItems[3],
-                         displayItem,
-                         fullScreenItem,
-                         boardTextureItem,
-                         mirrorEffectItem,
-                         slidePieceItem,
-                         gameInfoItem,
-                         advancedItem,
-                         linearMappingItem,
-                         textureBorderItem,
-                         helpItem};
+    MenuItem* items[] = {fileItem,           newItem,
+                         openItem,           saveItem,
+                         saveAsItem,         quitItem,
+                         gameItem,           redPlayerItem,
+                         bluePlayerItem,     levelItem,
+                         bookMoveItem,       masterItem,
+                         hintItem,           resignItem,
+                         offerDrawItem,      cameraItem,
+                         cameraViewItems[0], cameraViewItems[1],
+                         cameraViewItems[2], cameraViewItems[3],
+                         displayItem,        fullScreenItem,
+                         boardTextureItem,   mirrorEffectItem,
+                         slidePieceItem,     gameInfoItem,
+                         advancedItem,       linearMappingItem,
+                         textureBorderItem,  helpItem};
     for (MenuItem* item : items) delete item;
 }
 
@@ -244,6 +232,11 @@ void MenuTree::runCommand(int itemId) {
         settings->maxDepth = settings->maxDepth % 6 + 1;
         settingsChanged();
         break;
+    case MasterId:
+        // The strong search's time per move; a search under way keeps the time it began with.
+        settings->masterSeconds = Settings::nextMasterSeconds(settings->masterSeconds);
+        settingsChanged();
+        break;
     case NormalRedViewId:
     case NormalRedViewId + 1:
     case NormalRedViewId + 2:
@@ -286,6 +279,11 @@ void MenuTree::refreshLabels() {
     char text[sizeof label];
     std::snprintf(text, sizeof text, "Level: %d", s->maxDepth);
     levelItem->setLabel(text);
+    if (s->masterSeconds)
+        std::snprintf(text, sizeof text, "Master: %d s", s->masterSeconds);
+    else
+        std::snprintf(text, sizeof text, "Master: off");
+    masterItem->setLabel(text);
     static const char* const viewNames[4] = {"Normal Red", "Normal Blue", "Top Red", "Top Blue"};
     for (int i = 0; i < 4; ++i) {
         std::snprintf(text, sizeof text, "%c%s", i == s->cameraType ? '*' : ' ', viewNames[i]);

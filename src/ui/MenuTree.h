@@ -23,6 +23,7 @@ class MenuTree : public MenuItem, public MenuReceiver {
     MenuItem* hintItem;
     MenuItem* resignItem;
     MenuItem* offerDrawItem;
+    MenuItem* masterItem;
     MenuItem* cameraItem;
     MenuItem* cameraViewItems[4];
     MenuItem* displayItem;

@@ -1,5 +1,6 @@
 // Nothing is allocated while the computer plays: every allocation function of the process,
 // the C ones and the C++ ones, is replaced here by one that counts while counting is on.
+#include "ai/MasterSearch.h"
 #include "ai/OpeningBook.h"
 #include "game/ComputerPlayer.h"
 #include "game/Game.h"
@@ -198,6 +199,23 @@ TEST_F(AllocFixture, SearchAllocatesNothing) {
         EXPECT_EQ(listener.computerMoves, 1);
         EXPECT_EQ(std::strncmp(listener.lastMessage, "Iteration: ", 11), 0);
         listener.computerMoves = 0;
+    }
+}
+
+TEST_F(AllocFixture, StrongSearchAllocatesNothing) {
+    SteadySearchClock clock;
+    MasterSearch strong(*game, clock); // its tables and its hash table: made once, here
+    SearchLimits limits;
+    limits.depth = 7;
+    for (const char* fen :
+         {StartFen, "1nb1ka3/4a4/1C2b4/p3pR2p/6pn1/2P1r4/P5P1P/R3BK2N/3rA4/1NcA5 w - - 0 22"}) {
+        SCOPED_TRACE(fen);
+        position(fen);
+        Counting counting;
+        const MasterResult r = strong.think(limits, nullptr);
+        EXPECT_EQ(counting.count(), 0);
+        EXPECT_TRUE(r.found);
+        EXPECT_GT(r.nodes, 1000);
     }
 }
 

@@ -28,8 +28,11 @@ PROTOCOL_LINE = re.compile(
     r"(id (name|author) .+|option .+|uciok|ucciok|readyok|bye|nobestmove"
     r"|bestmove ([a-i][0-9][a-i][0-9]( ponder [a-i][0-9][a-i][0-9])?|\(none\))"
     r"|info string .+"
-    r"|info depth \d+ seldepth \d+ score (cp -?\d+|mate -?\d+|-?\d+) nodes \d+ nps \d+ "
-    r"time \d+( pv( [a-i][0-9][a-i][0-9])+)?)$")
+    r"|info depth \d+ seldepth \d+( multipv \d+)? score (cp -?\d+|mate -?\d+|-?\d+)"
+    r"( lowerbound| upperbound)? nodes \d+ nps \d+( hashfull \d+)? time \d+"
+    r"( pv( [a-i][0-9][a-i][0-9])+)?"
+    r"|info depth \d+ currmove [a-i][0-9][a-i][0-9] currmovenumber \d+ nodes \d+ nps \d+ "
+    r"hashfull \d+ time \d+)$")
 
 LATENCIES = {}
 
@@ -159,12 +162,36 @@ DIALOGUES = {
         ("send", "stop"),
         ("expect", r"bestmove [a-i]\d[a-i]\d.*", AT_ONCE),
     ],
-    "quit during a search": [
+    "quit during a search answers first": [
         ("send", "position startpos", "go infinite"),
         ("expect", r"info depth 2 .*", SEARCH),
         ("send", "quit"),
+        ("latency", "quit", r"bestmove [a-i]\d[a-i]\d.*", AT_ONCE),
         ("ended", AT_ONCE),
-        ("none", r"bestmove.*"),
+    ],
+    "quit behind other commands during a search": [
+        ("send", "position startpos", "go depth 40", "ucinewgame", "d"),
+        ("expect", r"info depth 3 .*", SEARCH),
+        ("send", "quit"),
+        ("expect", r"bestmove [a-i]\d[a-i]\d.*", AT_ONCE),
+        ("ended", AT_ONCE),
+        ("none", r"Fen: .*"),
+    ],
+    "stop behind other commands during a search": [
+        ("send", "position startpos", "go movetime 15000", "d", "position startpos moves h2e2"),
+        ("expect", r"info depth 3 .*", SEARCH),
+        ("send", "stop"),
+        ("latency", "stop behind d", r"bestmove [a-i]\d[a-i]\d.*", AT_ONCE),
+        ("expect", r"Fen: " + re.escape(START_FEN), AT_ONCE),
+        ("send", "d"),
+        ("expect", r"Fen: .*/1C2C4/9/RNBAKABNR b .*", AT_ONCE),
+    ],
+    "progress inside an iteration once a second": [
+        ("send", "position startpos", "go infinite"),
+        ("expect", r"info depth \d+ currmove [a-i]\d[a-i]\d currmovenumber \d+ nodes \d+ "
+                   r"nps \d+ hashfull \d+ time \d+", 4.0 + AT_ONCE),
+        ("send", "stop"),
+        ("expect", r"bestmove [a-i]\d[a-i]\d.*", AT_ONCE),
     ],
     "end of input during go infinite": [
         ("send", "position startpos", "go infinite"),
@@ -241,7 +268,7 @@ DIALOGUES = {
         ("send", "position fen 5k3/9/9/9/9/9/9/9/4A4/R3K4 w - - 0 1", "go depth 5"),
         ("expect", r"info depth 5 seldepth \d+ score mate 3 .*", SEARCH),
         ("send", "position fen 3k5/9/9/9/9/9/9/r8/1r7/4K4 w - - 0 1", "go depth 4"),
-        ("expect", r"info depth 4 seldepth \d+ score mate -1 .* pv e0f0 a2a0", SEARCH),
+        ("expect", r"info depth 4 seldepth \d+ score mate -1 .* pv e0f0 \S+", SEARCH),
     ],
     "moves the game's repetition rule refuses": [
         ("send", "position startpos moves h0g2 h9g7 g2h0 g7h9 h0g2 h9g7 g2h0 g7h9 h0g2",
@@ -368,6 +395,18 @@ class DialogueTest(unittest.TestCase):
             try:
                 engine.send("setoption name BookFile value /nonexistent/book.dat")
                 engine.expect(r"info string cannot read book file .*", AT_ONCE)
+                # A folder, a named pipe nobody writes to and a device: refused at once.
+                fifo = os.path.join(work, "pipe.dat")
+                os.mkfifo(fifo)
+                for path in (work, fifo, "/dev/zero"):
+                    engine.send("setoption name BookFile value " + path, "isready")
+                    engine.expect(r"info string cannot read book file '%s'; no book"
+                                  % re.escape(path), AT_ONCE)
+                    engine.expect(r"readyok", AT_ONCE)
+                engine.send("setoption name OwnBook value true", "position startpos",
+                            "go depth 1")
+                _, seen = engine.expect(r"bestmove .*", SEARCH)
+                self.assertNotIn("info string Book move", seen)
             finally:
                 engine.close()
 

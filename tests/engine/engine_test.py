@@ -17,6 +17,8 @@ START_FEN = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0
 # Total node count of `bench`: any change of the search's behaviour changes it. When a change
 # is meant, run `quendar-engine` with `bench` and put the new figure here.
 BENCH_SIGNATURE = 854176
+# The same for the strong search (its part of `bench`, at a fixed depth).
+MASTER_SIGNATURE = 174953
 
 
 def run(commands, cwd=None, args=()):
@@ -116,25 +118,44 @@ class ProtocolTest(unittest.TestCase):
         self.assertEqual(out[-1], "Nodes searched: 43")
 
     def test_search(self):
+        # Without a Level the strong search answers: a depth names its iterations, a plain go
+        # (or one whose depth is not a number) searches for its default time.
         out = run(["position startpos", "go depth 2", "go", "go depth x"])
-        infos = [l for l in out if l.startswith("info depth")]
-        pattern = (r"info depth (\d+) seldepth (\d+) score cp -?\d+ nodes (\d+) nps \d+ "
-                   r"time \d+ pv( [a-i][0-9][a-i][0-9])+")
+        infos = [l for l in out if l.startswith("info depth") and " pv " in l]
+        pattern = (r"info depth (\d+) seldepth (\d+) score cp -?\d+( lowerbound| upperbound)? "
+                   r"nodes (\d+) nps \d+ hashfull \d+ time (\d+) pv( [a-i][0-9][a-i][0-9])+")
         for l in infos:
             self.assertRegex(l, pattern)
             depth, seldepth = re.match(pattern, l).group(1, 2)
             self.assertGreaterEqual(int(seldepth), int(depth))
-        depths = [int(re.match(pattern, l).group(1)) for l in infos]
-        # go without a depth, or with a depth that is not a number, is level 4
-        self.assertEqual(depths, [1, 2, 1, 2, 3, 4, 1, 2, 3, 4])
+        exact = [l for l in infos if "bound" not in l]
+        depths = [int(re.match(pattern, l).group(1)) for l in exact]
+        self.assertEqual(depths[:2], [1, 2])
+        later = depths[2:]
+        restart = later.index(1, 1)
+        for run_depths in (later[:restart], later[restart:]):
+            self.assertEqual(run_depths, list(range(1, len(run_depths) + 1)))
+            self.assertGreaterEqual(len(run_depths), 4)  # a second is several iterations
         best = [l for l in out if l.startswith("bestmove")]
         self.assertEqual(len(best), 3)
         self.assertEqual(len([l for l in out if l.startswith("info string")]), 1)
         # The move named is one the rules accept.
         check = run(["position startpos moves " + best[1].split()[1], "d"])
         self.assertFalse(any(l.startswith("info string") for l in check), check)
-        # Each iteration's line starts with the move finally played.
-        self.assertEqual(infos[-1].split(" pv ")[1].split()[0], best[1].split()[1])
+        # A search that ends with its iteration plays the first move of that iteration's line
+        # (a search cut short may play a better move its last iteration found on the way).
+        self.assertEqual(exact[1].split(" pv ")[1].split()[0], best[0].split()[1])
+
+    def test_level_selects_the_games_search(self):
+        # Level N: the game's search, whose plain go is the level's iterations; Level 0 goes
+        # back to the strong search.
+        out = run(["setoption name Level value 4", "position startpos", "go", "go depth 2",
+                   "setoption name Level value 0", "go depth 2"])
+        pattern = r"info depth (\d+) seldepth \d+ score cp -?\d+ nodes \d+ nps \d+ time \d+ pv"
+        depths = [int(re.match(pattern, l).group(1)) for l in out if re.match(pattern, l)]
+        self.assertEqual(depths, [1, 2, 3, 4, 1, 2])
+        self.assertEqual(len([l for l in out if "hashfull" in l and " pv " in l]), 2)
+        self.assertEqual(len([l for l in out if l.startswith("bestmove")]), 3)
 
     def test_no_move(self):
         out = run(["position fen 3k5/R8/9/9/9/9/9/9/9/3RK4 b - - 0 16", "go depth 1",
@@ -154,7 +175,7 @@ class ProtocolTest(unittest.TestCase):
             self.assertNotIn("info string Book move", default)
             out = run(["setoption name OwnBook value true", "position startpos", "go depth 1",
                        "setoption name OwnBook value false", "go depth 1",
-                       "setoption name Hash value 16"], cwd=work)
+                       "setoption name Bogus value 16"], cwd=work)
             self.assertEqual(out.count("info string Book move"), 1)
             best = [l for l in out if l.startswith("bestmove")]
             # The start position is its own mirror image: the record serves both wings.
@@ -203,7 +224,13 @@ class ProtocolTest(unittest.TestCase):
             self.assertTrue(done.stderr.startswith("quendar-engine: "), done.stderr)
 
     def test_bench_signature(self):
-        out = run(["bench"])
+        # bench runs to its end whatever waits behind it; then the waiting commands run.
+        out = run(["bench", "isready", "quit", "isready"])
+        self.assertEqual(out[-1], "readyok")
+        self.assertEqual(out.count("readyok"), 1)
+        self.assertIn("master signature %d" % MASTER_SIGNATURE, out)
+        masters = [l for l in out if re.match(r"master +\d+ ", l)]
+        self.assertEqual(len(masters), len([l for l in out if re.match(r"bench +\d+ ", l)]))
         rows = [l for l in out if re.match(r"bench +\d+ ", l)]
         self.assertGreaterEqual(len(rows), 10)
         kinds = {l.split()[2] for l in rows}

@@ -296,3 +296,50 @@ TEST(ConfigFileTest, FailedRewriteLeavesTheFileWhole) {
     ASSERT_TRUE(again.load());
     EXPECT_EQ(again.maxDepth, 8);
 }
+
+TEST(SettingsTest, MasterLineAppearsOnlyOnceTheSettingIsUsed) {
+    const std::string shipped = readFile(ShippedConfig);
+    ASSERT_NE(shipped, "<missing>");
+    ScratchDir scratch;
+    const std::string path = scratch.write("quendar.cfg", shipped);
+    Settings s;
+    s.path = path.c_str();
+    ASSERT_TRUE(s.load());
+    EXPECT_EQ(s.masterSeconds, 0);
+    // Off and never changed: the file stays as shipped.
+    ASSERT_TRUE(s.save());
+    EXPECT_EQ(readFile(path), shipped);
+
+    // Cycling: off, 1, 5, 15, off.
+    int seen[4];
+    int seconds = 0;
+    for (int& v : seen) v = seconds = Settings::nextMasterSeconds(seconds);
+    EXPECT_EQ(std::vector<int>(seen, seen + 4), (std::vector<int>{1, 5, 15, 0}));
+
+    s.masterSeconds = 5;
+    ASSERT_TRUE(s.save());
+    EXPECT_EQ(readFile(path), shipped + "Master = 5\n");
+    Settings again;
+    again.path = path.c_str();
+    ASSERT_TRUE(again.load());
+    EXPECT_EQ(again.masterSeconds, 5);
+    again.masterSeconds = 0;
+    ASSERT_TRUE(again.save());
+    EXPECT_EQ(readFile(path), shipped + "Master = off\n");
+
+    // Values other than off, 1, 5 and 15 read as off; a missing file is created without it.
+    for (const char* value : {"3", "on", "-1", "150"}) {
+        scratch.write("bad.cfg", std::string("Master = ") + value + "\n");
+        const std::string bad = scratch.path("bad.cfg");
+        Settings b;
+        b.path = bad.c_str();
+        b.load();
+        EXPECT_EQ(b.masterSeconds, 0) << value;
+    }
+    Settings fresh;
+    const std::string freshPath = scratch.path("fresh.cfg");
+    fresh.path = freshPath.c_str();
+    fresh.load();
+    ASSERT_TRUE(fresh.save());
+    EXPECT_EQ(readFile(freshPath).find("Master"), std::string::npos);
+}

@@ -1,21 +1,32 @@
-// The engine tool's command loop: the game's rules and computer player behind the text
-// protocols of Xiangqi engines, UCI and UCCI.
+// The engine tool's command loop: the game's rules behind the text protocols of Xiangqi
+// engines, UCI and UCCI, with two searches: the strong search (ai/MasterSearch), which `go`
+// uses, and the game's computer player at a level, once a Level is set.
+//
+// One class in several sources, one concept each: UciEngine.cpp (commands, position, the
+// game's listener), EngineOptions.cpp (handshake and options), EngineBook.cpp (finding and
+// reading the opening book), EngineGo.cpp (go and its limits, both searches, their info
+// lines), EngineInput.cpp (commands read during a search), EngineBench.cpp (bench and
+// perft), EngineDisplay.cpp (the board as text). The words of the protocol are read by
+// EngineWords.h; time is planned by ai/TimeManager.
 #pragma once
 
+#include "ai/MasterSearch.h"
+#include "ai/TimeManager.h"
 #include "game/ComputerPlayer.h"
 #include "game/Game.h"
 #include "game/GameListener.h"
 
-#include <chrono>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 class InputQueue;
 
-// Moves are read and written in engine coordinates (rules/MoveText.h).
-class UciEngine : public GameListener {
+// Moves are read and written in engine coordinates (rules/MoveText.h), ranks 0..9, or 1..10
+// for front ends that number them so (see `ranksFromOne`).
+class UciEngine : public GameListener, public SearchObserver {
   public:
     static constexpr int DefaultLevel = 4;
     static constexpr int MaxLevel = 8;
@@ -25,13 +36,19 @@ class UciEngine : public GameListener {
     // A record longer than this is cut back before another move is played, keeping the moves
     // the repetition rules look at, so that any game length leaves the search its room.
     static constexpr int RecordLimit = RecordSize - ComputerPlayer::MaxPly - 20;
-    static constexpr int RecordKeep = 20;
+    static constexpr int RecordKeep = MasterSearch::GameMemory;
+    // A plain `go` with no limit at all: this long for the strong search.
+    static constexpr long long DefaultMoveTimeMs = 1000;
+    // The fixed depth of the strong search's part of `bench`.
+    static constexpr int BenchDepth = 9;
 
     // `input`, when given, is read during searches (stop, isready, ponderhit, quit); without
     // it every command is handled in turn.
     UciEngine(std::FILE* out, InputQueue* input = nullptr);
     ~UciEngine() override;
 
+    // The next command: those read during a search and kept for after it come first.
+    bool nextCommand(std::string& line);
     // Handles one command line; false once the command was "quit".
     bool handle(const std::string& line);
     // Reads this opening book in place of the one found at start; false if it cannot be read.
@@ -48,24 +65,14 @@ class UciEngine : public GameListener {
         double seconds = 0;    // wall clock
         double cpuSeconds = 0; // processor time of the searching thread
     };
+    using Limits = SearchLimits;
 
-    // How long a `go` may search; nothing set means the configured level.
-    struct Limits {
-        int depth = 0;                // nominal depth, 0 = none
-        long long nodes = 0;          // 0 = none
-        long long moveTime = -1;      // milliseconds, -1 = none
-        long long time[2] = {-1, -1}; // clock of Red and Blue in milliseconds, -1 = none
-        long long increment[2] = {0, 0};
-        int movesToGo = 0; // 0 = sudden death
-        bool infinite = false;
-        bool ponder = false;
-    };
-
-    // Runs the game's computer player at a level on the current position. The position is
-    // left as it was; with `printInfo` one info line per finished iteration is written.
-    // Speeds are reported per second of processor time, which other work on the machine
-    // does not distort.
-    SearchResult think(int atLevel, bool withInfo);
+    // Runs the game's computer player on the current position: `iterations` exactly when above
+    // 0, else as the level asks. The position is left as it was; with `withInfo` one info
+    // line per finished iteration is written.
+    SearchResult think(int atLevel, int iterations, bool withInfo);
+    // Runs the strong search on the current position within the limits.
+    SearchResult thinkStrong(const Limits& limits, bool withInfo);
 
     // Sets the position. A bad position changes nothing; moves are played up to the first
     // one the rules of movement and check refuse. False with `error` set on either fault.
@@ -77,53 +84,79 @@ class UciEngine : public GameListener {
     bool computerMove(int side, int pieceIndex, int toFile, int toRank) override;
     void syncModels() override {}
     void announceWinner(int) override {}
-    void showMessage(const char* text) override;
+    void showMessage(const char*) override {}
     int maxDepth() override { return level; }
-    bool useBook() override { return ownBook; }
-    // Called at every node of the search: reads commands and ends the search on time.
+    // The engine asks the book itself before any search.
+    bool useBook() override { return false; }
+    // Called at every node of the game's search: reads commands and ends the search on time.
     void pumpMessage() override;
+
+    // SearchObserver: the strong search asks for input and reports its progress.
+    void poll() override;
+    void iterationDone(const SearchReport& report) override;
+    void progress(const SearchReport& report) override;
+
+    // Whether moves are written with ranks 1..10 (set with UCI_Variant xiangqi in UCI, as the
+    // front ends built around Fairy-Stockfish number them) or 0..9 (UCCI, ICCS).
+    bool ranksFromOne() const { return variantRanks && !ucci; }
 
   private:
     class Searcher;
-    using Clock = std::chrono::steady_clock;
 
+    // EngineOptions.cpp
     void commandUci(bool asUcci);
+    void commandSetOption(const std::vector<std::string>& words);
+    void seedRandom(unsigned seed);
+    // UciEngine.cpp
     void commandPosition(const std::vector<std::string>& words, size_t first);
     void commandBanMoves(const std::vector<std::string>& words);
-    // False once a quit arrived during the search.
-    bool commandGo(const std::vector<std::string>& words);
-    void commandSetOption(const std::vector<std::string>& words);
+    void newGame();
+    bool readMove(const std::string& text, MoveWord& move) const;
+    std::string moveText(MoveWord move) const;
+    void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // EngineDisplay.cpp
     void commandDisplay();
+    // EngineBench.cpp
     void commandPerft(int depth);
     void commandBench(int benchLevel);
-    void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
-
+    // EngineBook.cpp
+    void setBookFile(const std::string& path);
+    // A book move for this position (not a banned one); prints the book's info lines.
+    bool bookMove(MoveWord& move);
+    // EngineGo.cpp
+    // False once a quit arrived during the search.
+    bool commandGo(const std::vector<std::string>& words);
     bool parseGo(const std::vector<std::string>& words, Limits& limits);
     void goDepth(const std::string& value, Limits& limits);
     void goValue(const std::string& word, const std::string& value, Limits& limits);
     void banAllMovesBut(const MoveWord* allowed, int allowedCount);
-    void planTime(const Limits& limits);
     SearchResult search(const Limits& limits, bool withInfo);
-    // One finished iteration: its info line, its best line kept, the time checked.
-    void iterationDone(int score);
+    void beginSearch(const Limits& limits, bool withInfo);
+    // One finished iteration of the game's search: its info line, its best line kept.
+    void levelIterationDone(int score);
+    // Whether the side to move has a move that movement and check allow.
+    bool hasLegalMove();
+    long long totalNodes() const;
+    // EngineInput.cpp
     // Reads the commands that matter while searching; the rest waits for the search's end.
     void pollInput();
     // After a search that must not answer yet (infinite, pondering): waits for the word.
     void waitForStop();
-    // Whether the side to move has a move that movement and check allow.
-    bool hasLegalMove();
-    long long totalNodes() const;
-    double elapsedMs() const;
-    void setBookFile(const std::string& path);
-    void seedRandom(unsigned seed);
+    void ponderHitNow();
 
     std::FILE* out;
     InputQueue* input;
     std::unique_ptr<Game> game;
     std::unique_ptr<Searcher> searcher;
+    SteadySearchClock clock;
+    MasterSearch* master;  // the player's: one table for both
+    TimeManager levelTime; // the game's search on a clock
     bool ucci = false;
+    bool variantRanks = false; // UCI_Variant xiangqi was set
+    bool levelSet = false;     // a Level option chose the game's search
     int level = DefaultLevel;
     int configuredLevel = DefaultLevel;
+    int multiPv = 1;
     bool ownBook = false;
     bool ponderOption = false;
     unsigned seedOption = 0;
@@ -131,28 +164,37 @@ class UciEngine : public GameListener {
     bool printInfo = false;
     bool moveChosen = false;
     MoveWord chosen;
+    std::deque<std::string> deferred; // read during a search, handled after it
 
     // The search under way.
     bool searching = false;
-    bool infinite = false;  // answers only after stop (or ponderhit when pondering)
-    bool pondering = false; // the clock does not run until ponderhit
+    bool benchRunning = false; // bench reads no input: it runs to its end
+    bool strong = false;       // the strong search is the one under way
+    bool infinite = false;     // answers only after stop (or ponderhit when pondering)
+    bool pondering = false;    // the clock does not run until ponderhit
+    bool depthLimited = false; // go depth N: the search ends by itself
     bool stopRequested = false;
     bool quitRequested = false;
-    bool inputBlocked = false; // a command waits that only the end of the search handles
     long long nodeLimit = 0;
-    bool depthLimited = false;    // go depth N: the search ends by itself
-    double softMs = -1;           // no new iteration once this is spent, -1 = no clock
-    double hardMs = -1;           // the search ends here whatever it is doing
-    bool timedByClock = false;    // a game clock (not a fixed time per move) set the limits
-    Clock::time_point start;      // of the search
-    Clock::time_point clockStart; // of the time the clock counts (ponderhit moves it)
-    double cpuStart = 0;
-    double lastIterationEnd = 0; // ms since clockStart
-    double lastIterationMs = 0;
-    int iterationsDone = 0;
     int pollCount = 0;
+    int iterationsDone = 0;
     long long nodeBase = 0; // nodes moved out of the player's int counter
+    double startMs = 0;
+    double cpuStart = 0;
+    double lastIterationEnd = 0;
     MoveWord bestLine[ComputerPlayer::MaxPly];
     int bestLength = 0;
     std::string pendingLine; // reused buffer for the command looked at during the search
+};
+
+// The game's computer player, telling the engine about every finished iteration.
+class UciEngine::Searcher : public ComputerPlayer {
+  public:
+    Searcher(Game* game_, UciEngine* engine_) : ComputerPlayer(game_), engine(engine_) {}
+
+  protected:
+    void iterationDone(int score) override { engine->levelIterationDone(score); }
+
+  private:
+    UciEngine* engine;
 };

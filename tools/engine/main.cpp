@@ -13,9 +13,25 @@
 namespace {
 
 void usage(std::FILE* out) {
-    std::fprintf(out, "Usage: quendar-engine [--book FILE]\n"
-                      "Plays Xiangqi over standard input and output, one command a line, in the "
-                      "UCI or UCCI protocol (uci, ucci, position, go, stop, quit, ...).\n");
+    std::fprintf(
+        out,
+        "Usage: quendar-engine [--book FILE]\n"
+        "Plays Xiangqi over standard input and output, one command a line, in the UCI or UCCI\n"
+        "protocol. Squares a0..i9, ranks from Red's side.\n"
+        "\n"
+        "  uci | ucci                 the options, then uciok | ucciok\n"
+        "  position startpos|fen FEN [moves M ...]   set the position\n"
+        "  go [depth N | movetime MS | nodes N | infinite | ponder |\n"
+        "     wtime MS btime MS [winc MS binc MS] [movestogo N] | searchmoves M ...]\n"
+        "                             search; a plain go searches 1 s (or the Level)\n"
+        "  stop | ponderhit | isready end the search | the pondered move came | readyok\n"
+        "  banmoves M ...             moves the next search leaves out\n"
+        "  setoption name X value V   Level (0 strong search, 1-8 the game's levels), Hash,\n"
+        "                             Clear Hash, MultiPV, OwnBook, BookFile, Seed, Threads\n"
+        "  ucinewgame | d | go perft N | bench [LEVEL] | quit\n"
+        "\n"
+        "  --book FILE                read this opening book (as the BookFile option does)\n"
+        "  --help                     this text\n");
 }
 
 } // namespace
@@ -44,7 +60,7 @@ int main(int argc, char** argv) {
         std::_Exit(1);
     }
     std::string line;
-    while (input.next(line))
+    while (engine.nextCommand(line))
         if (!engine.handle(line)) break;
     std::fflush(stdout);
     // The reader thread may still wait for input that never comes: end without waiting.

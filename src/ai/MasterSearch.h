@@ -1,0 +1,190 @@
+// The strong search: principal-variation search with iterative deepening and aspiration
+// windows over a transposition table, null-move pruning, late-move reductions, killer,
+// history and counter-move ordering, check extensions, mate-distance pruning and a
+// quiescence search that skips losing captures by static exchange. Repeated positions score
+// as draws, except that a side checking with every move of the cycle loses.
+//
+// It plays on the board it is given, making and taking back moves with the referee's
+// makeMove/unmakeMove, and leaves it as it found it. It owns its stop flag and its limits;
+// whoever runs it (the engine tool, the game) hears from it through a SearchObserver, which
+// it asks every few milliseconds (to read input or keep a window alive) and tells about its
+// progress. All its tables are fixed arrays made with it, and the transposition table is
+// sized once: a search allocates nothing.
+#pragma once
+
+#include "ai/MasterEvaluation.h"
+#include "ai/TimeManager.h"
+#include "ai/TranspositionTable.h"
+#include "rules/Types.h"
+
+#include <atomic>
+#include <cstdint>
+
+class Board;
+class MasterSearch;
+
+namespace MasterScore {
+constexpr int Infinity = 32000;
+constexpr int Mate = 31000;           // mated at the root; mated at ply p scores p - Mate
+constexpr int MateBound = Mate - 200; // scores beyond this are mates
+constexpr int Draw = 0;
+// Moves from the side to move's view until mate: positive when it mates.
+inline int mateMoves(int score) {
+    return score > 0 ? (Mate - score + 1) / 2 : -(Mate + score) / 2;
+}
+inline bool isMate(int score) {
+    return score >= MateBound || score <= -MateBound;
+}
+} // namespace MasterScore
+
+// What the search reports: after every iteration, and once a second inside one.
+struct SearchReport {
+    int depth = 0;
+    int selDepth = 0;
+    int score = 0;
+    int bound = 0; // 0 exact, 1 lower (the score is at least this), 2 upper
+    int multiPv = 1;
+    // Nodes between two calls of the observer's poll.
+    int pollEvery = 1024;
+    long long nodes = 0;
+    double ms = 0;     // wall time since the search started
+    long long nps = 0; // nodes per second of wall time
+    int hashfull = 0;  // per mille
+    const MoveWord* pv = nullptr;
+    int pvLength = 0;
+    MoveWord currMove;      // inside an iteration: the root move being searched
+    int currMoveNumber = 0; // its place in the root's order, from 1
+};
+
+class SearchObserver {
+  public:
+    virtual ~SearchObserver() = default;
+    // Asked every few milliseconds during the search: read input, keep a window alive. It
+    // may call the search's stop() or ponderHit().
+    virtual void poll() {}
+    virtual void iterationDone(const SearchReport&) {}
+    virtual void progress(const SearchReport&) {}
+};
+
+struct MasterResult {
+    bool found = false; // false: the side to move has no move
+    MoveWord move;
+    MoveWord ponder;
+    bool hasPonder = false;
+    int score = 0;
+    int depth = 0; // the deepest finished iteration
+    long long nodes = 0;
+    double ms = 0;
+};
+
+class MasterSearch {
+  public:
+    static constexpr int MaxPly = 100;
+    static constexpr int MaxDepth = 60;
+    static constexpr int MaxMoves = 128; // more than any Xiangqi position has
+    static constexpr int MaxMultiPv = 8;
+    // How many moves of the game before the search the repetition test looks back on.
+    static constexpr int GameMemory = 100;
+
+    MasterSearch(Board& board, const SearchClock& clock);
+    MasterSearch(const MasterSearch&) = delete;
+    MasterSearch& operator=(const MasterSearch&) = delete;
+
+    // Sets the table's size (done once, never during a search); false when that much memory
+    // is not to be had (the old table stays).
+    bool setHashSize(size_t megabytes) { return table.resize(megabytes); }
+    size_t hashSize() const { return table.megabytes(); }
+    void clearHash();
+
+    // Searches the board's position within the limits. The root's moves are those the
+    // board's rules accept as it stands (its repetition settings included); `allowed`, when
+    // given, keeps to those of its moves (banned ones left out by the caller).
+    MasterResult think(const SearchLimits& limits, SearchObserver* observer,
+                       const MoveWord* allowed = nullptr, int allowedCount = -1);
+
+    // Ends the search as soon as it can; safe from the observer's poll.
+    void stop() { stopRequested.store(true, std::memory_order_relaxed); }
+    bool stopping() const { return stopRequested.load(std::memory_order_relaxed); }
+    // The pondered move was played: the limits count from now.
+    void ponderHit() { time.ponderHit(); }
+
+    int multiPv = 1;
+    // Nodes between two calls of the observer's poll.
+    int pollEvery = 1024;
+    long long nodes = 0;
+    int selDepth = 0;
+
+    // Static exchange: what the side to move wins (or loses, negative) on the target square
+    // of `move` when both sides capture there with their cheapest pieces in turn.
+    int staticExchange(MoveWord move) const;
+    // The position's key: the board's incremental piece hash with the side to move.
+    uint64_t positionKey() const;
+    const MasterEvaluation& evaluation() const { return eval; }
+
+  private:
+    struct ScoredMove {
+        MoveWord move;
+        int score;
+    };
+    struct PlyState {
+        MoveWord move; // the move made at this ply (word 0: a passed move)
+        MoveWord killers[2];
+        int staticEval;
+    };
+    struct RootMove {
+        MoveWord move;
+        int score;
+        int previousScore;
+        long long nodes;
+        MoveWord pv[MaxPly];
+        int pvLength;
+    };
+
+    int rootSearch(int alpha, int beta, int depth, int pvIndex);
+    int search(int alpha, int beta, int depth, int ply, bool cutNode);
+    int quiesce(int alpha, int beta, int ply);
+    // The score of a repetition of an earlier position, or NoRepetition.
+    int repetition(int ply) const;
+    void enter(int ply, MoveWord move, bool capture);
+    void enterPass(int ply);
+    int generate(int ply, bool capturesOnly);
+    void scoreMoves(int ply, int count, MoveWord ttMove, bool quiescence);
+    MoveWord pick(int ply, int index, int count, int& orderScore);
+    void rewardQuiet(int ply, MoveWord move, int depth, const MoveWord* tried, int triedCount);
+    void updatePv(int ply, MoveWord move);
+    void poll();
+    void report(SearchObserver* to, int depth, int pvIndex, bool final, int bound);
+    void prepareHistory();
+
+    Board& board;
+    MasterEvaluation eval;
+    TimeManager time;
+    TranspositionTable table;
+    SearchObserver* observer = nullptr;
+    SearchLimits limits;
+    std::atomic<bool> stopRequested{false};
+    bool stopped = false;
+
+    // Positions of the game before the search and along its path, by record index.
+    uint64_t keys[RecordSize + 2];
+    bool inCheck[RecordSize + 2];
+    int resetAt[RecordSize + 2]; // the first position since the last capture or pass
+    int rootIndex = 0;
+    int firstKnown = 0;
+
+    PlyState stack[MaxPly + 2];
+    ScoredMove moves[MaxPly + 1][MaxMoves];
+    MoveWord pv[MaxPly + 1][MaxPly + 1];
+    int pvLength[MaxPly + 1];
+    int historyTable[2][SquareCount][SquareCount];
+    MoveWord counterMoves[SquareCount][SquareCount];
+    int reductions[64][64];
+
+    RootMove rootMoves[MaxMoves];
+    int rootCount = 0;
+    int rootDepth = 0;
+    int currentMoveNumber = 0;
+    MoveWord currentRootMove;
+    double lastProgressMs = 0;
+    int pollCountdown = 0;
+};

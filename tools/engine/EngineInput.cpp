@@ -1,0 +1,95 @@
+// Commands that arrive during a search: stop, quit, isready and ponderhit are acted on at
+// once; every other command is kept, in order, for after the search.
+#include "UciEngine.h"
+
+#include "EngineWords.h"
+#include "InputQueue.h"
+
+void UciEngine::ponderHitNow() {
+    if (!pondering) return;
+    pondering = false;
+    if (strong)
+        master->ponderHit();
+    else
+        levelTime.ponderHit();
+    // With nothing else to end it, the search ends now.
+    if (levelTime.maximumMs < 0 && nodeLimit == 0 && !infinite && !depthLimited)
+        stopRequested = true;
+}
+
+void UciEngine::pollInput() {
+    while (input->tryFront(pendingLine)) {
+        input->pop();
+        const std::string& line = pendingLine;
+        if (startsWithWord(line, "stop")) {
+            stopRequested = true;
+        } else if (startsWithWord(line, "isready")) {
+            printf("readyok\n");
+            std::fflush(out);
+        } else if (startsWithWord(line, "ponderhit")) {
+            ponderHitNow();
+        } else if (startsWithWord(line, "quit")) {
+            quitRequested = true;
+            return;
+        } else if (!blankLine(line)) {
+            // Kept for after the search; a search that would only end on command ends now.
+            if (infinite || pondering) stopRequested = true;
+            deferred.push_back(line);
+        }
+    }
+}
+
+void UciEngine::waitForStop() {
+    if (!input) return;
+    std::fflush(out);
+    while (deferred.empty() && input->waitFront(pendingLine)) {
+        const std::string& line = pendingLine;
+        if (startsWithWord(line, "isready")) {
+            printf("readyok\n");
+            std::fflush(out);
+        } else if (startsWithWord(line, "stop")) {
+            input->pop();
+            return;
+        } else if (startsWithWord(line, "ponderhit")) {
+            if (pondering) {
+                input->pop();
+                return;
+            }
+        } else if (startsWithWord(line, "quit")) {
+            quitRequested = true;
+            input->pop();
+            return;
+        } else if (!blankLine(line)) {
+            return; // taken as the end of the search, then handled in turn
+        }
+        input->pop();
+    }
+}
+
+// The game's search asks at every node.
+void UciEngine::pumpMessage() {
+    if (!searching || strong) return;
+    if (!benchRunning && input && input->pending()) pollInput();
+    // A search that only a command would end ends when no command can come any more.
+    if (!benchRunning && (infinite || pondering) && input && input->finished())
+        stopRequested = true;
+    if ((++pollCount & 15) == 0) {
+        // The player counts in an int; long analyses move its count over here in time.
+        if (searcher->nodes > 1000000000) {
+            nodeBase += searcher->nodes;
+            searcher->nodes = 0;
+        }
+        if (levelTime.hardLimitReached()) stopRequested = true;
+    }
+    if (nodeLimit > 0 && totalNodes() >= nodeLimit) stopRequested = true;
+    // A move is always at hand: the search ends only after its first iteration.
+    if (quitRequested || (stopRequested && iterationsDone > 0)) searcher->stopSearch = true;
+}
+
+// The strong search asks every few milliseconds.
+void UciEngine::poll() {
+    if (!benchRunning && input && input->pending()) pollInput();
+    if (!benchRunning && (infinite || pondering) && input && input->finished())
+        stopRequested = true;
+    if (stopRequested || quitRequested) master->stop();
+}
