@@ -44,6 +44,8 @@ ASSETS=(
     python3 python3-pil
     # the faces the pictures and the move-list glyphs are drawn from
     fonts-arphic-ukai xfonts-wqy
+    # the faces of the controls' text at two and three times its size
+    fonts-liberation2 fonts-arphic-uming
 )
 
 list_only=0

@@ -6,6 +6,7 @@
 #include "app/Picker.h"
 #include "app/TitleSequence.h"
 #include "config/Settings.h"
+#include "config/UiScale.h"
 #include "game/ComputerPlayer.h"
 #include "game/Game.h"
 #include "game/HumanPlayer.h"
@@ -14,6 +15,7 @@
 #include "render/BoardModel.h"
 #include "render/Camera.h"
 #include "render/Markers.h"
+#include "render/OverlayScale.h"
 #include "render/PieceModel.h"
 #include "render/Texture.h"
 #include "render/TgaImage.h"
@@ -35,7 +37,9 @@ ChessApp::ChessApp(Settings* settings_)
       statusLine(nullptr), menu(nullptr), playControls(nullptr), infoPanel(nullptr), sideTextures(),
       pieceTexture(nullptr), picker(nullptr), titleScreen(nullptr),
       aspect(float(WindowWidth) / WindowHeight), state(InteractionState::TitleScreen),
-      humanSide(-1), selectedIndex(-1), windowWidth(WindowWidth), windowHeight(WindowHeight) {
+      humanSide(-1), selectedIndex(-1), windowWidth(WindowWidth), windowHeight(WindowHeight),
+      overlayWidth(WindowWidth), overlayHeight(WindowHeight) {
+    wantedOverlayScale = parseUiScale(settings->lookup("UiScale"));
     game = new Game(this);
     game->keepUnsavedGames = true;
     for (int side = 0; side < 2; ++side) setPlayer(side, playerSetting(side));
@@ -236,8 +240,9 @@ void ChessApp::afterEvent() {
     scheduleFrame();
 }
 
-bool ChessApp::offerToWidgets(int button, int x, int y) {
-    const int overlayY = windowHeight - y;
+bool ChessApp::offerToWidgets(int button, int windowX, int windowY) {
+    const int x = windowX / overlayScale();
+    const int overlayY = (windowHeight - 1 - windowY) / overlayScale() + 1;
     if (menu->click(button, GLUT_DOWN, x, overlayY) ||
         playControls->click(button, GLUT_DOWN, x, overlayY) ||
         infoPanel->click(button, GLUT_DOWN, x, overlayY)) {
@@ -247,8 +252,9 @@ bool ChessApp::offerToWidgets(int button, int x, int y) {
     return false;
 }
 
-bool ChessApp::hoverWidgets(int x, int y) {
-    const int overlayY = windowHeight - y;
+bool ChessApp::hoverWidgets(int windowX, int windowY) {
+    const int x = windowX / overlayScale();
+    const int overlayY = (windowHeight - 1 - windowY) / overlayScale() + 1;
     if (menu->hover(x, overlayY) || playControls->hover(x, overlayY) ||
         infoPanel->hover(x, overlayY)) {
         requestFrame();

@@ -69,6 +69,11 @@ class ChessApp : public GlutWindow, public GameListener {
     int selectedIndex;
     int windowWidth;
     int windowHeight;
+    // The controls' scale the player asked for in quendar.cfg (0: from the window's size), and
+    // the controls' size in their own units (the window's size over the scale).
+    int wantedOverlayScale = 0;
+    int overlayWidth;
+    int overlayHeight;
 
     // True while the computer player's search runs (its trial moves are on the board).
     bool searching = false;

@@ -10,6 +10,7 @@
 #include "render/BoardModel.h"
 #include "render/Camera.h"
 #include "render/Markers.h"
+#include "render/OverlayScale.h"
 #include "render/PieceModel.h"
 #include "ui/InfoPanel.h"
 #include "ui/MenuTree.h"
@@ -50,11 +51,16 @@ void ChessApp::reshape(int width, int height) {
     applyPerspective();
     glMatrixMode(GL_MODELVIEW);
 
+    // The controls keep their places in their own units: a window two or three times the
+    // 640 x 480 start shows them two or three times as big.
+    setOverlayScale(chooseOverlayScale(width, height, wantedOverlayScale));
+    overlayWidth = width / overlayScale();
+    overlayHeight = height / overlayScale();
     menu->x = 10;
-    menu->y = height - 10;
+    menu->y = overlayHeight - 10;
     menu->layout();
-    playControls->layout(width - 130, height - 10);
-    infoPanel->setPosition(width - 130, height - 70);
+    playControls->layout(overlayWidth - 130, overlayHeight - 10);
+    infoPanel->setPosition(overlayWidth - 130, overlayHeight - 70);
 }
 
 void ChessApp::display() {
@@ -135,7 +141,10 @@ void ChessApp::beginOverlay() {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    glOrtho(0, windowWidth, 0, windowHeight, -100, 100);
+    // One unit of the controls is overlayScale() window pixels; lines widen to match.
+    const double scale = overlayScale();
+    glOrtho(0, windowWidth / scale, 0, windowHeight / scale, -100, 100);
+    glLineWidth(float(scale));
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
@@ -143,6 +152,7 @@ void ChessApp::beginOverlay() {
 }
 
 void ChessApp::endOverlay() {
+    glLineWidth(1);
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();

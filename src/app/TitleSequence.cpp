@@ -61,8 +61,8 @@ float TitleSequence::boxAlpha() const {
 }
 
 void TitleSequence::draw() {
-    int cx = app->windowWidth / 2;
-    int cy = app->windowHeight / 2;
+    int cx = app->overlayWidth / 2;
+    int cy = app->overlayHeight / 2;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
     if (phase != Showing) return;

@@ -4,6 +4,7 @@
 #include "app/ChessApp.h"
 #include "config/Settings.h"
 #include "game/Game.h"
+#include "render/OverlayScale.h"
 #include "render/ShadedBox.h"
 #include "render/Text.h"
 #include "rules/MoveNotation.h"
@@ -56,21 +57,42 @@ void notationText(const char glyphs[4], char* text, int size) {
                   moveGlyphText[int(glyphs[3])]);
 }
 
-InfoPanel::InfoPanel(ChessApp* app_)
-    : MenuItem("Game Info", 0, this, 0, 0), app(app_), panelX(0), panelY(0), glyphBase(0) {
-    showArrow = true;
+void drawMoveGlyph(int glyph) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glyphBase = glGenLists(GlyphCount);
-    for (int i = 0; i < GlyphCount; ++i) {
-        glNewList(glyphBase + i, GL_COMPILE);
-        glBitmap(16, 12, 0, 0, GlyphAdvance, 0, moveGlyphs[i]);
-        glEndList();
+    switch (overlayScale()) {
+    case 2:
+        glBitmap(24, 24, 0, 0, 2 * GlyphAdvance, 0, moveGlyphsX2[glyph]);
+        break;
+    case 3:
+        glBitmap(36, 36, 0, 0, 3 * GlyphAdvance, 0, moveGlyphsX3[glyph]);
+        break;
+    default:
+        glBitmap(16, 12, 0, 0, GlyphAdvance, 0, moveGlyphs[glyph]);
+        break;
     }
+}
+
+InfoPanel::InfoPanel(ChessApp* app_)
+    : MenuItem("Game Info", 0, this, 0, 0), app(app_), panelX(0), panelY(0), glyphBase() {
+    showArrow = true;
+    const int shownScale = overlayScale();
+    for (int scale = 1; scale <= MaxOverlayScale; ++scale) {
+        GLuint base = glGenLists(GlyphCount);
+        glyphBase[scale - 1] = base;
+        setOverlayScale(scale);
+        for (int i = 0; i < GlyphCount; ++i) {
+            glNewList(base + i, GL_COMPILE);
+            drawMoveGlyph(i);
+            glEndList();
+        }
+    }
+    setOverlayScale(shownScale);
     expanded = app->settings->gameInfo;
 }
 
 InfoPanel::~InfoPanel() {
-    if (glyphBase) glDeleteLists(glyphBase, GlyphCount);
+    for (GLuint base : glyphBase)
+        if (base) glDeleteLists(base, GlyphCount);
 }
 
 void InfoPanel::setPosition(int px, int py) {
@@ -118,7 +140,7 @@ void InfoPanel::draw() {
         char glyphs[4];
         notateMove(side, game->history[k].move, game->snapshots[k], glyphs);
         glRasterPos2i(side == Blue ? panelX + 65 : panelX + 5, panelY - 35 - 16 * (i / 2));
-        for (char g : glyphs) glCallList(glyphBase + GLuint(g));
+        for (char g : glyphs) glCallList(glyphBase[overlayScale() - 1] + GLuint(g));
     }
 }
 

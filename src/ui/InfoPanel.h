@@ -11,6 +11,14 @@ constexpr int GlyphAdvance = 12;
 // 35 bitmaps of 16 x 12 pixels: 12 rows of 2 bytes, bottom row first, MSB leftmost. The table
 // is generated into MoveGlyphs.cpp by tools/assets/make_glyphs.py.
 extern const unsigned char moveGlyphs[GlyphCount][24];
+// The same glyphs at two and three times the size (cells of 24 and 36 pixels, rows of 3 and 5
+// bytes), for large screens; generated into LargeMoveGlyphs.cpp by
+// tools/assets/make_large_text.py.
+extern const unsigned char moveGlyphsX2[GlyphCount][72];
+extern const unsigned char moveGlyphsX3[GlyphCount][180];
+// Draws a glyph at the raster position at the controls' scale and moves the position on by
+// its advance.
+void drawMoveGlyph(int glyph);
 // Each glyph's character in UTF-8, in the table's order.
 extern const char* const moveGlyphText[GlyphCount];
 // The glyph whose character starts `text`, or -1.
@@ -22,7 +30,8 @@ class InfoPanel : public MenuItem, public MenuReceiver {
   public:
     ChessApp* app;
     int panelX, panelY;
-    GLuint glyphBase;
+    // The glyphs' display lists at scales 1, 2 and 3.
+    GLuint glyphBase[3];
 
     explicit InfoPanel(ChessApp* app);
     ~InfoPanel() override;

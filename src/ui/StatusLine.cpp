@@ -1,6 +1,7 @@
 #include "ui/StatusLine.h"
 
 #include "app/GlutWindow.h"
+#include "render/OverlayScale.h"
 #include "render/Text.h"
 #include "ui/InfoPanel.h"
 
@@ -54,7 +55,7 @@ void StatusLine::draw() {
         }
         if (runLength > 0) flushRun();
         glRasterPos2i(x, 9);
-        glBitmap(16, 12, 0, 0, GlyphAdvance, 0, moveGlyphs[glyph]);
+        drawMoveGlyph(glyph);
         x += GlyphAdvance + 1;
         p += std::strlen(moveGlyphText[glyph]);
     }
@@ -63,7 +64,8 @@ void StatusLine::draw() {
 
 void StatusLine::flash() {
     glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, StripWidth, StripHeight);
+    const int scale = overlayScale();
+    glScissor(0, 0, StripWidth * scale, StripHeight * scale);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     draw();

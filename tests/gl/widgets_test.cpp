@@ -8,6 +8,7 @@
 #include "game/Game.h"
 #include "game/HumanPlayer.h"
 #include "render/Camera.h"
+#include "render/OverlayScale.h"
 #include "ui/InfoPanel.h"
 #include "ui/MenuTree.h"
 #include "ui/PlayControls.h"
@@ -277,6 +278,53 @@ TEST_F(Widgets, MenuOpensClosesAndLaysOutItsRows) {
     EXPECT_EQ(menu->linearMappingItem->x, 46);
     EXPECT_EQ(menu->linearMappingItem->y, menu->advancedItem->y - 20);
     EXPECT_EQ(menu->helpItem->y, menu->textureBorderItem->y - 20);
+}
+
+TEST(OverlayScaleChoice, WholeTimesThe640x480ControlsFitWithinThree) {
+    struct Case {
+        int width, height, wanted, scale;
+    } cases[] = {
+        {640, 480, 0, 1},   {1279, 960, 0, 1},  {1280, 960, 0, 2},  {1920, 1080, 0, 2},
+        {1920, 1440, 0, 3}, {3840, 2160, 0, 3}, {300, 200, 0, 1},   {0, 0, 0, 1},
+        {1920, 1440, 1, 1}, {1920, 1440, 2, 2}, {1920, 1080, 3, 2}, {640, 480, 3, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(chooseOverlayScale(c.width, c.height, c.wanted), c.scale)
+            << c.width << "x" << c.height << " wanted " << c.wanted;
+}
+
+TEST_F(Widgets, LargeWindowDrawsTheControlsTwiceAsBigAndHitsThemThere) {
+    app->reshape(1920, 1080);
+    ASSERT_EQ(overlayScale(), 2);
+    // In the controls' own units the window is 960 x 540: the corners' distances stay.
+    EXPECT_EQ(app->menu->y, 530);
+    EXPECT_EQ(app->playControls->buttons[0]->x, 960 - 130);
+    // The root row's box, units 510 to 529 up, is window rows 22 to 61 from the top: a press
+    // where the row lies at scale 1 (row 15) misses, one lower down hits.
+    const auto pressWindow = [&](int x, int y) { app->mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y); };
+    pressWindow(20, 15);
+    EXPECT_FALSE(app->menu->expanded);
+    pressWindow(20, 50);
+    EXPECT_TRUE(app->menu->expanded);
+    // File, the next row down (units 490 to 509: window rows 62 to 101).
+    pressWindow(60, 100);
+    EXPECT_TRUE(app->menu->fileItem->expanded);
+    // Hovering goes through the same scaling: New is the row below File.
+    app->passiveMotion(80, 110);
+    EXPECT_TRUE(app->menu->newItem->hovered);
+    pressWindow(20, 23);
+    EXPECT_FALSE(app->menu->expanded);
+
+    // Back to a small window, back to scale 1; a player's UiScale = 1 keeps it there.
+    app->reshape(640, 480);
+    EXPECT_EQ(overlayScale(), 1);
+    EXPECT_EQ(app->menu->y, 470);
+    app->wantedOverlayScale = 1;
+    app->reshape(1920, 1080);
+    EXPECT_EQ(overlayScale(), 1);
+    EXPECT_EQ(app->menu->y, 1070);
+    app->wantedOverlayScale = 0;
+    app->reshape(640, 480);
 }
 
 TEST_F(Widgets, HoverHighlightsOneRowAndTickTurnsItsGlyph) {

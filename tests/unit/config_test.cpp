@@ -1,5 +1,6 @@
 // The configuration file and the twelve settings, on real files.
 #include "config/Settings.h"
+#include "config/UiScale.h"
 
 #include "TestSupport.h"
 
@@ -342,4 +343,14 @@ TEST(SettingsTest, MasterLineAppearsOnlyOnceTheSettingIsUsed) {
     fresh.load();
     ASSERT_TRUE(fresh.save());
     EXPECT_EQ(readFile(freshPath).find("Master"), std::string::npos);
+}
+
+TEST(UiScaleTest, AutoUnlessOneToThree) {
+    const struct {
+        const char* value;
+        int scale;
+    } cases[] = {{nullptr, 0}, {"auto", 0}, {"1", 1},  {"2", 2}, {"3", 3},
+                 {"0", 0},     {"4", 0},    {"2x", 0}, {"", 0},  {"-1", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(parseUiScale(c.value), c.scale) << (c.value ? c.value : "(missing)");
 }

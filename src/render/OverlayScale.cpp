@@ -1,0 +1,21 @@
+#include "render/OverlayScale.h"
+
+#include <algorithm>
+
+namespace {
+int currentScale = 1;
+} // namespace
+
+int overlayScale() {
+    return currentScale;
+}
+
+void setOverlayScale(int scale) {
+    currentScale = std::clamp(scale, 1, MaxOverlayScale);
+}
+
+int chooseOverlayScale(int width, int height, int wanted) {
+    const int fits = std::clamp(std::min(width / 640, height / 480), 1, MaxOverlayScale);
+    if (wanted <= 0) return fits;
+    return std::min(wanted, fits);
+}
