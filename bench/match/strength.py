@@ -25,7 +25,9 @@ import time
 FSF = "/usr/games/fairy-stockfish"
 SJAAK = "/usr/games/sjaakii"
 
-# Openings in quendar's squares (ranks 0..9 from Red's side); each is played with both colours.
+# Openings in ranks 0..9 from Red's side, the driver's own squares; every engine is told
+# UCI_Variant xiangqi and gets ranks 1..10, as the front ends built around Fairy-Stockfish
+# send them. Each opening is played with both colours.
 OPENINGS = [
     "",
     "h2e2 h9g7",
@@ -202,7 +204,7 @@ def opponent_player(args):
                       ["setoption name Hash value 64", "setoption name Ponder value false"])
     if args.opponent.startswith("level"):
         level = int(args.opponent[5:])
-        return Player("classic level %d" % level, [args.engine], False,
+        return Player("classic level %d" % level, [args.engine], True,
                       ["setoption name Level value %d" % level])
     raise SystemExit("unknown opponent %s" % args.opponent)
 
@@ -231,7 +233,7 @@ def main():
     answers = []
     for game in range(args.games):
         opening = OPENINGS[(game // 2) % len(OPENINGS)]
-        quendar = Player("quendar", [args.engine], False, ["setoption name Hash value 64"])
+        quendar = Player("quendar", [args.engine], True, ["setoption name Hash value 64"])
         other = opponent_player(args)
         quendar_side = game % 2
         players = [quendar, other] if quendar_side == 0 else [other, quendar]

@@ -15,6 +15,7 @@ bool TranspositionTable::resize(size_t megabytes) {
     Bucket* fresh = static_cast<Bucket*>(std::calloc(count, sizeof(Bucket)));
     if (!fresh) return false;
     buckets.reset(fresh);
+    written = false;
     bucketCount = count;
     sizeMb = megabytes;
     generation = 0;
@@ -22,7 +23,9 @@ bool TranspositionTable::resize(size_t megabytes) {
 }
 
 void TranspositionTable::clear() {
-    if (buckets) std::memset(static_cast<void*>(buckets.get()), 0, bucketCount * sizeof(Bucket));
+    if (buckets && written)
+        std::memset(static_cast<void*>(buckets.get()), 0, bucketCount * sizeof(Bucket));
+    written = false;
     generation = 0;
 }
 
@@ -38,6 +41,7 @@ const TTEntry* TranspositionTable::probe(uint64_t key) const {
 void TranspositionTable::store(uint64_t key, MoveWord move, int score, int eval, int depth,
                                Bound::Value bound) {
     if (!bucketCount) return;
+    written = true;
     const uint64_t check = key;
     Bucket* b = bucketFor(key);
     // The entry of this position if there is one, else the least worth keeping: from an older

@@ -65,5 +65,8 @@ class TranspositionTable {
     std::unique_ptr<Bucket, Release> buckets;
     size_t bucketCount = 0;
     size_t sizeMb = 0;
+    // Something was stored since the table was last made or cleared: clearing a fresh table
+    // would only touch (and so take) memory that no search has used yet.
+    bool written = false;
     uint8_t generation = 0;
 };

@@ -26,13 +26,13 @@ SEARCH = 30.0  # a whole search
 # Every line the engine writes outside `d`, `perft` and `bench`.
 PROTOCOL_LINE = re.compile(
     r"(id (name|author) .+|option .+|uciok|ucciok|readyok|bye|nobestmove"
-    r"|bestmove ([a-i][0-9][a-i][0-9]( ponder [a-i][0-9][a-i][0-9])?|\(none\))"
+    r"|bestmove ({M}( ponder {M})?|\(none\))"
     r"|info string .+"
     r"|info depth \d+ seldepth \d+( multipv \d+)? score (cp -?\d+|mate -?\d+|-?\d+)"
     r"( lowerbound| upperbound)? nodes \d+ nps \d+( hashfull \d+)? time \d+"
-    r"( pv( [a-i][0-9][a-i][0-9])+)?"
-    r"|info depth \d+ currmove [a-i][0-9][a-i][0-9] currmovenumber \d+ nodes \d+ nps \d+ "
-    r"hashfull \d+ time \d+)$")
+    r"( pv( {M})+)?"
+    r"|info depth \d+ currmove {M} currmovenumber \d+ nodes \d+ nps \d+ "
+    r"hashfull \d+ time \d+)$".replace("{M}", r"[a-i](10|[0-9])[a-i](10|[0-9])"))
 
 LATENCIES = {}
 
@@ -293,6 +293,36 @@ DIALOGUES = {
         ("send", "startpos moves h2e2 h7e7", "d"),
         ("expect", r"Fen: rnbakabnr/9/1c2c4/.* w - - 0 2", AT_ONCE),
     ],
+    # Fairy-Stockfish and the front ends built around it: UCI_Variant xiangqi, ranks 1..10.
+    "ranks 1..10 after UCI_Variant xiangqi": [
+        ("send", "uci", "setoption name UCI_Variant value xiangqi",
+         "position startpos moves h3e3 h10g8", "d"),
+        ("expect", r"Fen: rnbakab1r/9/1c4nc1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR w .*",
+         AT_ONCE),
+        ("send", "go depth 2 searchmoves a4a5"),
+        ("expect", r"info depth 2 .* pv a4a5( [a-i](10|[1-9])[a-i](10|[1-9]))*", SEARCH),
+        ("expect", r"bestmove a4a5( ponder [a-i](10|[1-9])[a-i](10|[1-9]))?", SEARCH),
+        ("send", "position startpos moves h3e3 a0a1"),
+        ("expect", r"info string illegal move 'a0a1'.*", AT_ONCE),
+    ],
+    # XBoard through uci2wb: it sets UCI_Variant xiangqi, then sends bare `fen` lines with
+    # ranks 0..9 (and answers are read so).
+    "uci2wb: UCI_Variant xiangqi with bare fen lines keeps ranks 0..9": [
+        ("send", "uci", "setoption name UCI_Variant value xiangqi", "ucinewgame",
+         "fen " + START_FEN.replace(" w - - 0 1", " r") + " moves h2e2 h9g7", "d"),
+        ("expect", r"Fen: rnbakab1r/9/1c4nc1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR w .*",
+         AT_ONCE),
+        ("send", "go depth 2 searchmoves a3a4"),
+        ("expect", r"bestmove a3a4( ponder [a-i]\d[a-i]\d)?", SEARCH),
+    ],
+    "ucci: position lines with ranks 0..9": [
+        ("send", "ucci", "setoption name UCI_Variant value xiangqi",
+         "position startpos moves h2e2 h9g7", "d"),
+        ("expect", r"Fen: rnbakab1r/9/1c4nc1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR w .*",
+         AT_ONCE),
+        ("send", "go depth 2 searchmoves a3a4"),
+        ("expect", r"bestmove a3a4( ponder [a-i]\d[a-i]\d)?", SEARCH),
+    ],
     "banmoves": [
         ("send", "position fen " + MATE_IN_ONE_FEN, "banmoves i5d5 i5i9", "go depth 1"),
         ("expect", r"bestmove (?!i5d5|i5i9)[a-i]\d[a-i]\d.*", SEARCH),
@@ -348,7 +378,7 @@ class DialogueTest(unittest.TestCase):
                 engine.send("isready")
                 engine.expect("readyok", SEARCH)
             for line in engine.all:
-                if line.startswith("Fen: ") or re.fullmatch(r"\d( [a-zA-Z.])+|  a b c.*", line):
+                if line.startswith("Fen: ") or re.fullmatch(r" ?\d+( [a-zA-Z.])+|  +a b c.*", line):
                     continue  # the `d` command's picture
                 self.assertRegex(line, PROTOCOL_LINE, name)
         finally:

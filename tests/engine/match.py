@@ -4,8 +4,9 @@ fairy-stockfish process as referee of every move's legality.
 Both engines get `position startpos moves ...` and a `go`; the referee lists the legal moves
 of each position (`go perft 1`) and the driver ends a game on mate or stalemate (a loss for
 the side to move), on a position seen three times (a draw here; the driver does not judge
-perpetual checks) or at the ply limit (a draw). Fairy-Stockfish numbers the ranks 1..10,
-quendar-engine 0..9: the driver translates. It fails on an illegal move, a `go` not answered
+perpetual checks) or at the ply limit (a draw). Every engine is told UCI_Variant xiangqi and
+talks with ranks 1..10, as the front ends built around Fairy-Stockfish do; the driver keeps
+its moves in ranks 0..9 and translates. It fails on an illegal move, a `go` not answered
 in time, a lost clock or an engine that ends.
 
     match.py --engine build/tools/engine/quendar-engine --movetime 50 --games 4
@@ -211,9 +212,9 @@ def main():
     log = {"answers": [], "time losses": 0}
     faults = []
     for game in range(args.games):
-        quendar = Player("quendar", [args.engine], False)
+        quendar = Player("quendar", [args.engine], True)
         if args.self_play:
-            other = Player(opponent, [args.engine], False)
+            other = Player(opponent, [args.engine], True)
         else:
             other = Player(opponent, [FSF], True)
         players = [quendar, other] if game % 2 == 0 else [other, quendar]

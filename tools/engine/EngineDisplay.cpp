@@ -16,8 +16,9 @@ void UciEngine::commandDisplay() {
             row += ' ';
             row += c;
         }
-        printf("%d%s\n", RankCount - 1 - rank + first, row.c_str());
+        // With ranks 1..10 the labels take two columns, so that the files stay in line.
+        printf("%*d%s\n", first + 1, RankCount - 1 - rank + first, row.c_str());
     }
-    printf("  a b c d e f g h i\n");
+    printf("%*sa b c d e f g h i\n", first + 2, "");
     printf("Fen: %s\n", positionToFen(g).c_str());
 }

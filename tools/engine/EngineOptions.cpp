@@ -9,6 +9,7 @@
 
 void UciEngine::commandUci(bool asUcci) {
     ucci = asUcci;
+    variantRanks = false;
     const char* book = bookFile.empty() ? "<empty>" : bookFile.c_str();
     const int shownLevel = levelSet ? configuredLevel : 0;
     const int hash = int(master->hashSize());
@@ -96,7 +97,7 @@ void UciEngine::commandSetOption(const std::vector<std::string>& words) {
     } else if (key == "ponder") {
         if (parseSwitch(value, flag)) return void(ponderOption = flag);
     } else if (key == "uci_variant") {
-        if (lowerCase(value) == "xiangqi") return;
+        if (lowerCase(value) == "xiangqi") return void(variantRanks = true);
         printf("info string only the variant xiangqi is played\n");
         return;
     } else if (key == "newgame") { // UCCI's word for a new game

@@ -96,9 +96,11 @@ bool UciEngine::handle(const std::string& line) {
     } else if (command == "ucinewgame") {
         newGame();
     } else if (command == "position") {
+        bareFen = false;
         commandPosition(words, 1);
     } else if (command == "fen" || command == "startpos") {
-        commandPosition(words, 0); // the form some UCCI front ends send
+        bareFen = true;
+        commandPosition(words, 0); // the form of uci2wb and some UCCI front ends
     } else if (command == "banmoves") {
         commandBanMoves(words);
     } else if (command == "go") {

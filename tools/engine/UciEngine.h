@@ -96,9 +96,11 @@ class UciEngine : public GameListener, public SearchObserver {
     void iterationDone(const SearchReport& report) override;
     void progress(const SearchReport& report) override;
 
-    // Whether moves are written with ranks 1..10 (set with UCI_Variant xiangqi in UCI, as the
-    // front ends built around Fairy-Stockfish number them) or 0..9 (UCCI, ICCS).
-    bool ranksFromOne() const { return variantRanks && !ucci; }
+    // Whether moves are read and written with ranks 1..10 or 0..9. The front ends built around
+    // Fairy-Stockfish set UCI_Variant xiangqi and number ranks 1..10 in their `position`
+    // lines; XBoard's adapter uci2wb sets it too but sends bare `fen` lines with ranks 0..9;
+    // UCCI and the ICCS convention use 0..9.
+    bool ranksFromOne() const { return variantRanks && !ucci && !bareFen; }
 
   private:
     class Searcher;
@@ -153,6 +155,7 @@ class UciEngine : public GameListener, public SearchObserver {
     TimeManager levelTime; // the game's search on a clock
     bool ucci = false;
     bool variantRanks = false; // UCI_Variant xiangqi was set
+    bool bareFen = false;      // the last position came without the word `position`
     bool levelSet = false;     // a Level option chose the game's search
     int level = DefaultLevel;
     int configuredLevel = DefaultLevel;

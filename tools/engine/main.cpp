@@ -17,7 +17,8 @@ void usage(std::FILE* out) {
         out,
         "Usage: quendar-engine [--book FILE]\n"
         "Plays Xiangqi over standard input and output, one command a line, in the UCI or UCCI\n"
-        "protocol. Squares a0..i9, ranks from Red's side.\n"
+        "protocol. Squares a0..i9, ranks from Red's side; after UCI_Variant xiangqi, UCI\n"
+        "position lines and answers number the ranks 1..10 (h3e3), bare fen lines 0..9.\n"
         "\n"
         "  uci | ucci                 the options, then uciok | ucciok\n"
         "  position startpos|fen FEN [moves M ...]   set the position\n"
