@@ -146,29 +146,36 @@ class Referee:
         return legal, " ".join(fen.split()[:2]), checkers.split(":", 1)[1].strip() != ""
 
 
+def perpetual_checker(first, last, checks):
+    """The side (0 Red, 1 Blue) that gave check with every move between positions `first` and
+    `last` (counted in moves from the start, Red moving first) while the other did not, or
+    None. `checks[k]`: the side to move in position k is in check."""
+    # The move made in position k is its side to move's, and gave check when position k + 1
+    # is in check.
+    checking = {0: True, 1: True}
+    for k in range(first, last):
+        checking[k % 2] = checking[k % 2] and checks[k + 1]
+    if checking[0] == checking[1]:
+        return None
+    return 0 if checking[0] else 1
+
+
 def play_game(players, referee, opening, args):
     """(result for Red 1/0.5/0, how it ended, the side at fault or None, answer times)."""
     moves = opening.split() if opening else []
     seen = {}
-    checks = []  # per position: the side to move is in check
+    checks = {}  # per position, by the number of moves before it: the side to move is in check
     times = {0: [], 1: []}
     for ply in range(args.max_plies):
         side = len(moves) % 2
         legal, key, in_check = referee.judge(moves)
-        checks.append(in_check)
+        checks[len(moves)] = in_check
         seen.setdefault(key, []).append(len(moves))
         if not legal:
             return (0 if side == 0 else 1), "no move for the side to move", None, times
         if len(seen[key]) >= 3:
-            first, last = seen[key][-2], seen[key][-1]
-            # Moves from position first .. last - 1; a move made at position k gave check when
-            # position k + 1 is in check. The mover at k is the side to move there.
-            checking = {0: True, 1: True}
-            for k in range(first, last):
-                mover = k % 2
-                checking[mover] = checking[mover] and checks[k + 1]
-            if checking[0] != checking[1]:
-                loser = 0 if checking[0] else 1
+            loser = perpetual_checker(seen[key][-2], seen[key][-1], checks)
+            if loser is not None:
                 return (0 if loser == 0 else 1), "perpetual check", loser, times
             return 0.5, "repetition", None, times
         player = players[side]

@@ -138,7 +138,7 @@ LoopFigures runLoop(BenchApp* app, double seconds, bool swing) {
     const Clock::time_point end = wall + std::chrono::milliseconds(long(seconds * 1000));
     const double cpu = processSeconds();
     while (Clock::now() < end) {
-        glutMainLoopEvent();
+        processWindowEvents();
         if (swing && !app->camera->moving()) {
             view = view == NormalRed ? NormalBlue : NormalRed;
             app->camera->setView(view);
@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
     BenchApp* app = new BenchApp(settings);
     setCurrentWindow(app);
     while (!app->firstFrameDone) {
-        glutMainLoopEvent();
+        processWindowEvents();
         if (!app->firstFrameDone) app->idle();
     }
     glFinish();
@@ -308,8 +308,8 @@ int main(int argc, char** argv) {
                 msSince(t) * 1e6 / n);
     const int events = 2000;
     const Clock::time_point te = Clock::now();
-    for (int i = 0; i < events; ++i) glutMainLoopEvent();
-    std::printf("glutMainLoopEvent: %.1f us per call with nothing waiting\n",
+    for (int i = 0; i < events; ++i) processWindowEvents();
+    std::printf("processWindowEvents: %.1f us per call with nothing waiting\n",
                 msSince(te) * 1e3 / events);
 
     // 4. The game's own loop, title over, camera at rest, the pointer outside the window.

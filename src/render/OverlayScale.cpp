@@ -14,6 +14,12 @@ void setOverlayScale(int scale) {
     currentScale = std::clamp(scale, 1, MaxOverlayScale);
 }
 
+int windowScaleForDensity(int dotsPerInch, int screenWidth, int screenHeight) {
+    int scale = std::clamp((dotsPerInch + 48) / 96, 1, MaxOverlayScale);
+    while (scale > 1 && (640 * scale > screenWidth || 480 * scale > screenHeight)) --scale;
+    return scale;
+}
+
 int chooseOverlayScale(int width, int height, int wanted) {
     const int fits = std::clamp(std::min(width / 640, height / 480), 1, MaxOverlayScale);
     if (wanted <= 0) return fits;

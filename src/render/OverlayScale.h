@@ -13,3 +13,8 @@ void setOverlayScale(int scale);
 // in both directions, from 1 to MaxOverlayScale. `wanted` is a player's choice (1 to 3; 0
 // chooses by the size alone), kept within what fits.
 int chooseOverlayScale(int width, int height, int wanted);
+
+// How many times 640 x 480 the window opens at on a screen of this density (dots per inch) and
+// size: twice from 144 dpi, three times from 240, as far as the screen holds it. Its controls
+// then come out the same size on the screen as on a 96-dpi one.
+int windowScaleForDensity(int dotsPerInch, int screenWidth, int screenHeight);

@@ -4,6 +4,7 @@
 #include "app/ChessApp.h"
 #include "app/GlutWindow.h"
 #include "app/MatchCommands.h"
+#include "app/Startup.h"
 #include "config/Settings.h"
 #include "game/ComputerPlayer.h"
 #include "game/Game.h"
@@ -73,9 +74,9 @@ void applyFullScreen(ChessApp& app) {
         enterFullScreen();
         app.requestFrame();
     } else {
-        glutReshapeWindow(WindowWidth, WindowHeight);
-        glutPositionWindow(centredPosition(glutGet(GLUT_SCREEN_WIDTH), WindowWidth),
-                           centredPosition(glutGet(GLUT_SCREEN_HEIGHT), WindowHeight));
+        glutReshapeWindow(normalWindowWidth(), normalWindowHeight());
+        glutPositionWindow(centredPosition(glutGet(GLUT_SCREEN_WIDTH), normalWindowWidth()),
+                           centredPosition(glutGet(GLUT_SCREEN_HEIGHT), normalWindowHeight()));
     }
 }
 

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     setCurrentWindow(&waiter);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!waiter.shown && std::chrono::steady_clock::now() < deadline) {
-        glutMainLoopEvent();
+        processWindowEvents();
         usleep(5000);
     }
     setCurrentWindow(nullptr);

@@ -2,6 +2,7 @@
 // title) on a real application object in a real GLUT window, driven through the
 // application's own mouse routing in window coordinates.
 #include "app/ChessApp.h"
+#include "app/ScreenDensity.h"
 #include "app/TitleSequence.h"
 #include "config/Settings.h"
 #include "game/ComputerPlayer.h"
@@ -293,6 +294,24 @@ TEST(OverlayScaleChoice, WholeTimesThe640x480ControlsFitWithinThree) {
             << c.width << "x" << c.height << " wanted " << c.wanted;
 }
 
+TEST(OverlayScaleChoice, ADenseScreenOpensABiggerWindowAsFarAsItFits) {
+    struct Case {
+        int dpi, width, height, scale;
+    } cases[] = {
+        {96, 1920, 1080, 1},  {100, 1920, 1080, 1}, {143, 3840, 2160, 1}, {144, 3840, 2160, 2},
+        {192, 3840, 2160, 2}, {240, 3840, 2160, 3}, {300, 3840, 2160, 3}, {288, 1920, 1080, 2},
+        {192, 1024, 768, 1},  {0, 1920, 1080, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(windowScaleForDensity(c.dpi, c.width, c.height), c.scale)
+            << c.dpi << " dpi on " << c.width << "x" << c.height;
+    EXPECT_EQ(xftDotsPerInch("Xft.antialias:\t1\nXft.dpi:\t192\nXft.hinting:\t1\n"), 192);
+    EXPECT_EQ(xftDotsPerInch("Xft.dpi: 144.4"), 144);
+    EXPECT_EQ(xftDotsPerInch("Xcursor.size:\t24\n"), 0);
+    EXPECT_EQ(xftDotsPerInch("Xft.dpi:\tlarge\n"), 0);
+    EXPECT_EQ(xftDotsPerInch(nullptr), 0);
+}
+
 TEST_F(Widgets, LargeWindowDrawsTheControlsTwiceAsBigAndHitsThemThere) {
     app->reshape(1920, 1080);
     ASSERT_EQ(overlayScale(), 2);
@@ -412,6 +431,42 @@ TEST_F(Widgets, LevelCyclesAndEveryChangeIsSaved) {
     settings->maxDepth = 8;
     press(m->levelItem);
     EXPECT_EQ(settings->maxDepth, 3);
+}
+
+TEST_F(Widgets, MasterRowCyclesItsTimesAfterBookMoveAndWritesItsLineOnceChanged) {
+    MenuTree* m = app->menu;
+    // After the rows of the first release and before the rows of the match commands.
+    const MenuItem* gameRows[] = {m->redPlayerItem, m->bluePlayerItem, m->levelItem,
+                                  m->bookMoveItem,  m->masterItem,     m->hintItem,
+                                  m->resignItem,    m->offerDrawItem};
+    ASSERT_EQ(m->gameItem->childCount, 8);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(m->gameItem->children[i], gameRows[i]) << i;
+    EXPECT_STREQ(m->masterItem->label, "Master: off");
+    EXPECT_EQ(app->masterMoveTimeMs(), 0);
+
+    press(m);
+    press(m->gameItem);
+    // Another setting changed: the file gets no Master line.
+    press(m->levelItem);
+    EXPECT_EQ(config().find("Master"), std::string::npos);
+    struct Step {
+        const char* label;
+        const char* written;
+        int ms;
+    } steps[] = {{"Master: 1 s", "1", 1000},
+                 {"Master: 5 s", "5", 5000},
+                 {"Master: 15 s", "15", 15000},
+                 {"Master: off", "off", 0}};
+    for (const Step& step : steps) {
+        press(m->masterItem);
+        EXPECT_STREQ(m->masterItem->label, step.label);
+        EXPECT_EQ(configValue(config(), "Master"), step.written);
+        EXPECT_EQ(app->masterMoveTimeMs(), step.ms);
+    }
+    // One line, at the end, the other lines as they were.
+    std::string expected = DefaultConfig;
+    expected.replace(expected.find("MaxDepth = 4"), 12, "MaxDepth = 5");
+    EXPECT_EQ(config(), expected + "Master = off\n");
 }
 
 TEST_F(Widgets, OptionItemsToggleTheirSettingAndSaveIt) {
