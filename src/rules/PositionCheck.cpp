@@ -8,8 +8,9 @@ const char* const SideNames[2] = {"Red", "Blue"};
 const char* const TypeNames[7] = {"king",    "advisor", "elephant", "horse",
                                   "chariot", "cannon",  "soldier"};
 
-// Whether a piece of this kind and side can ever stand on the square.
-bool reachable(int type, int side, int file, int rank) {
+} // namespace
+
+bool canEverStand(int type, int side, int file, int rank) {
     const int rel = relativeRank(side, rank);
     switch (type) {
     case PieceType::King:
@@ -26,8 +27,6 @@ bool reachable(int type, int side, int file, int rank) {
     }
 }
 
-} // namespace
-
 bool checkPosition(const Board& board, std::string& reason) {
     for (int side = Red; side <= Blue; ++side) {
         const Piece* king = board.pieces[side][0];
@@ -38,7 +37,7 @@ bool checkPosition(const Board& board, std::string& reason) {
     }
     for (int side = Red; side <= Blue; ++side)
         for (const Piece* p : board.pieces[side])
-            if (p->alive && !reachable(p->type, p->side, p->file, p->rank)) {
+            if (p->alive && !canEverStand(p->type, p->side, p->file, p->rank)) {
                 reason = std::string(SideNames[side]) + "'s " + TypeNames[p->type] +
                          " stands where no " + TypeNames[p->type] + " can go";
                 return false;

@@ -13,3 +13,8 @@ class Board;
 // the side not to move not in check. Otherwise false, and `reason` says why in one line
 // ("Blue has no king").
 bool checkPosition(const Board& board, std::string& reason);
+
+// Whether a piece of this kind and side can ever stand on the square in play: the king in its
+// palace, advisors on its five points, elephants on their seven points, soldiers on their
+// own side only on their start points and the points in front of them; the others anywhere.
+bool canEverStand(int type, int side, int file, int rank);
