@@ -4,6 +4,7 @@
 #include "app/Clock.h"
 #include "app/MatchCommands.h"
 #include "app/Picker.h"
+#include "app/SetUpMode.h"
 #include "app/TitleSequence.h"
 #include "config/Settings.h"
 #include "config/UiScale.h"
@@ -55,6 +56,7 @@ ChessApp::ChessApp(Settings* settings_)
     menu = new MenuTree(this, 0, 0);
     playControls = new PlayControls(this);
     infoPanel = new InfoPanel(this);
+    setUp = new SetUpMode(this);
 
     if (!settings->loaded)
         statusLine->setText("Config file loading error.");
@@ -114,6 +116,7 @@ ChessApp::~ChessApp() {
     delete menu;
     delete playControls;
     delete infoPanel;
+    delete setUp;
     delete picker;
     delete titleScreen;
     delete targetMarker;
@@ -245,7 +248,8 @@ bool ChessApp::offerToWidgets(int button, int windowX, int windowY) {
     const int overlayY = (windowHeight - 1 - windowY) / overlayScale() + 1;
     if (menu->click(button, GLUT_DOWN, x, overlayY) ||
         playControls->click(button, GLUT_DOWN, x, overlayY) ||
-        infoPanel->click(button, GLUT_DOWN, x, overlayY)) {
+        infoPanel->click(button, GLUT_DOWN, x, overlayY) ||
+        (setUp->active && setUp->clickControls(button, x, overlayY))) {
         requestFrame();
         return true;
     }
@@ -256,7 +260,7 @@ bool ChessApp::hoverWidgets(int windowX, int windowY) {
     const int x = windowX / overlayScale();
     const int overlayY = (windowHeight - 1 - windowY) / overlayScale() + 1;
     if (menu->hover(x, overlayY) || playControls->hover(x, overlayY) ||
-        infoPanel->hover(x, overlayY)) {
+        infoPanel->hover(x, overlayY) || (setUp->active && setUp->hoverControls(x, overlayY))) {
         requestFrame();
         return true;
     }
@@ -275,6 +279,10 @@ void ChessApp::mouse(int button, int buttonState, int x, int y) {
         break;
     case InteractionState::Normal:
         if (buttonState != GLUT_DOWN || offerToWidgets(button, x, y)) return;
+        if (setUp->active) {
+            setUp->click(button, x, y);
+            return;
+        }
         if (humanSide == -1 || game->gameOver || game->paused) return;
         state = InteractionState::Picking;
         picker->click(button, GLUT_DOWN, x, y);
@@ -319,6 +327,8 @@ constexpr unsigned char ControlN = 'N' - '@';
 constexpr unsigned char ControlO = 'O' - '@';
 constexpr unsigned char ControlQ = 'Q' - '@';
 constexpr unsigned char ControlS = 'S' - '@';
+constexpr unsigned char ControlC = 'C' - '@';
+constexpr unsigned char ControlV = 'V' - '@';
 constexpr unsigned char EscapeKey = 27;
 } // namespace
 
@@ -353,6 +363,15 @@ void ChessApp::keyboard(unsigned char key, int, int) {
     case EscapeKey:
         escape();
         break;
+    case ControlC:
+    case ControlV:
+        // While a position is set up: copy it as FEN, or read one typed or pasted.
+        if (!setUp->active) return;
+        if (key == ControlC)
+            setUp->copyFen();
+        else
+            setUp->pasteFen();
+        break;
     default:
         return;
     }
@@ -381,6 +400,11 @@ void ChessApp::special(int key, int, int) {
 }
 
 void ChessApp::escape() {
+    // Setting up: a held piece goes back first, then the set-up is cancelled.
+    if (setUp->active) {
+        setUp->escape();
+        return;
+    }
     // A held piece or a move chosen ahead goes back first.
     if (state == InteractionState::Picking || state == InteractionState::MoveChosen) {
         letGoOfPiece();
@@ -523,6 +547,10 @@ bool ChessApp::computerMove(int side, int pieceIndex, int toFile, int toRank) {
 
 void ChessApp::syncModels() {
     clearHint();
+    if (setUp->active) {
+        setUp->syncModels();
+        return;
+    }
     for (int side = 0; side < 2; ++side) {
         for (int index = 0; index < PiecesPerSide; ++index) {
             const Piece* piece = game->pieces[side][index];
@@ -605,7 +633,12 @@ void ChessApp::runBoardCommand(DeferredCommand command) {
 }
 
 void ChessApp::executeBoardCommand(DeferredCommand command) {
+    // Any other board command ends the setting up first: the game is back as it was.
+    if (command != DeferredCommand::SetUp && command != DeferredCommand::None) setUp->cancel();
     switch (command) {
+    case DeferredCommand::SetUp:
+        setUp->enter();
+        break;
     case DeferredCommand::None:
         break;
     case DeferredCommand::NewGame: {

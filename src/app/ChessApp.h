@@ -26,6 +26,7 @@ class InfoPanel;
 class PowerOfTwoTexture;
 class Picker;
 class TitleSequence;
+class SetUpMode;
 
 enum class InteractionState { Normal, TitleScreen, Picking, MoveChosen };
 
@@ -39,6 +40,7 @@ enum class DeferredCommand {
     Open,
     Save,
     SaveAs,
+    SetUp,
     Back,
     Forward,
     Quit,
@@ -63,6 +65,9 @@ class ChessApp : public GlutWindow, public GameListener {
     PowerOfTwoTexture* pieceTexture;
     Picker* picker;
     TitleSequence* titleScreen;
+    // Setting up a position: while it is active the board shows the position being set up
+    // and no game runs.
+    SetUpMode* setUp = nullptr;
     float aspect;
     InteractionState state;
     int humanSide;

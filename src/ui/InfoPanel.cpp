@@ -2,6 +2,7 @@
 #include "ui/InfoPanel.h"
 
 #include "app/ChessApp.h"
+#include "app/SetUpMode.h"
 #include "config/Settings.h"
 #include "game/Game.h"
 #include "render/OverlayScale.h"
@@ -119,7 +120,8 @@ void InfoPanel::listedMoves(int total, int& first, int& count) {
 
 void InfoPanel::draw() {
     MenuItem::draw();
-    if (!app->settings->gameInfo) return;
+    // While a position is set up, Red's tray stands where the list would be.
+    if (!app->settings->gameInfo || app->setUp->active) return;
 
     drawShadedBox(panelX, panelY, panelX + PanelWidth, panelY - PanelHeight);
 

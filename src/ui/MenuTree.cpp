@@ -51,6 +51,7 @@ enum MenuId {
     HintId = 43,
     ResignId = 44,
     OfferDrawId = 45,
+    SetUpId = 46,
 };
 
 const char* onOff(bool value) {
@@ -124,10 +125,9 @@ const struct {
     int id;
     DeferredCommand command;
 } BoardCommands[] = {
-    {NewId, DeferredCommand::NewGame},
-    {OpenId, DeferredCommand::Open},
-    {SaveId, DeferredCommand::Save},
-    {SaveAsId, DeferredCommand::SaveAs},
+    {NewId, DeferredCommand::NewGame}, {OpenId, DeferredCommand::Open},
+    {SaveId, DeferredCommand::Save},   {SaveAsId, DeferredCommand::SaveAs},
+    {SetUpId, DeferredCommand::SetUp},
 };
 
 } // namespace
@@ -151,6 +151,7 @@ MenuTree::MenuTree(ChessApp* app_, int x_, int y_)
     bluePlayerItem = make(gameItem, "", BluePlayerId);
     levelItem = make(gameItem, "", LevelId);
     bookMoveItem = make(gameItem, "", BookMoveId);
+    setUpItem = make(gameItem, "Set up position", SetUpId);
     masterItem = make(gameItem, "", MasterId);
     hintItem = make(gameItem, "Hint", HintId);
     resignItem = make(gameItem, "Resign", ResignId);
@@ -171,21 +172,37 @@ MenuTree::MenuTree(ChessApp* app_, int x_, int y_)
 }
 
 MenuTree::~MenuTree() {
-    MenuItem* items[] = {fileItem,           newItem,
-                         openItem,           saveItem,
-                         saveAsItem,         quitItem,
-                         gameItem,           redPlayerItem,
-                         bluePlayerItem,     levelItem,
-                         bookMoveItem,       masterItem,
-                         hintItem,           resignItem,
-                         offerDrawItem,      cameraItem,
-                         cameraViewItems[0], cameraViewItems[1],
-                         cameraViewItems[2], cameraViewItems[3],
-                         displayItem,        fullScreenItem,
-                         boardTextureItem,   mirrorEffectItem,
-                         slidePieceItem,     gameInfoItem,
-                         advancedItem,       linearMappingItem,
-                         textureBorderItem,  helpItem};
+    MenuItem* items[] = {fileItem,
+                         newItem,
+                         openItem,
+                         saveItem,
+                         saveAsItem,
+                         quitItem,
+                         gameItem,
+                         redPlayerItem,
+                         bluePlayerItem,
+                         levelItem,
+                         bookMoveItem,
+                         setUpItem,
+                         masterItem,
+                         hintItem,
+                         resignItem,
+                         offerDrawItem,
+                         cameraItem,
+                         cameraViewItems[0],
+                         cameraViewItems[1],
+                         cameraViewItems[2],
+                         cameraViewItems[3],
+                         displayItem,
+                         fullScreenItem,
+                         boardTextureItem,
+                         mirrorEffectItem,
+                         slidePieceItem,
+                         gameInfoItem,
+                         advancedItem,
+                         linearMappingItem,
+                         textureBorderItem,
+                         helpItem};
     for (MenuItem* item : items) delete item;
 }
 

@@ -370,7 +370,8 @@ def status_strip(shot):
 # The menu, as the game builds it: (label, children).
 MENU = ("Main Menu", [
     ("File", [("New", []), ("Open", []), ("Save", []), ("Save as", []), ("Quit", [])]),
-    ("Game", [("Red", []), ("Blue", []), ("Level", []), ("Book move", []), ("Master", []),
+    ("Game", [("Red", []), ("Blue", []), ("Level", []), ("Book move", []), ("Set up position", []),
+              ("Master", []),
               ("Hint", []), ("Resign", []), ("Offer draw", [])]),
     ("Camera", [("Normal Red", []), ("Normal Blue", []), ("Top Red", []), ("Top Blue", [])]),
     ("Display", [("Full screen", []), ("Board texture", []), ("Mirror effect", []),
