@@ -121,6 +121,9 @@ class MasterSearch {
     uint64_t positionKey() const;
     const MasterEvaluation& evaluation() const { return eval; }
 
+    // The time of the last search, as it was planned.
+    const TimeManager& timeManager() const { return time; }
+
   private:
     struct ScoredMove {
         MoveWord move;

@@ -22,6 +22,7 @@
 #include "render/TgaImage.h"
 #include "rules/Board.h"
 #include "rules/Legality.h"
+#include "ui/ClockView.h"
 #include "ui/InfoPanel.h"
 #include "ui/MenuTree.h"
 #include "ui/PlayControls.h"
@@ -57,9 +58,13 @@ ChessApp::ChessApp(Settings* settings_)
     playControls = new PlayControls(this);
     infoPanel = new InfoPanel(this);
     setUp = new SetUpMode(this);
+    clockView = new ClockView(&game->clock);
+    configureClock();
 
     if (!settings->loaded)
         statusLine->setText("Config file loading error.");
+    else if (settings->clockFaulty)
+        statusLine->setText("Faulty Clock value in quendar.cfg: the clock is off");
     else if (game->paused)
         statusLine->setText("Press play button to start");
 }
@@ -117,6 +122,7 @@ ChessApp::~ChessApp() {
     delete playControls;
     delete infoPanel;
     delete setUp;
+    delete clockView;
     delete picker;
     delete titleScreen;
     delete targetMarker;
@@ -132,7 +138,39 @@ void ChessApp::quit() {
 
 // ---- Events ----
 
+void ChessApp::configureClock() {
+    long long initial = 0, increment = 0;
+    if (const char* test = std::getenv("QUENDAR_TEST_CLOCK");
+        test && std::sscanf(test, "%lld+%lld", &initial, &increment) >= 1)
+        game->clock.configureMillis(initial, increment);
+    else
+        game->clock.configure(settings->clockMinutes, settings->clockIncrement);
+}
+
+void ChessApp::updateClock() {
+    GameClock& clock = game->clock;
+    if (!clock.enabled) return;
+    const bool runs =
+        state != InteractionState::TitleScreen && !dialogOpen && !game->paused && !game->gameOver;
+    clock.run(runs ? shownBoard().sideToMove : -1);
+    if (searching || !runs) return;
+    if (game->checkTime()) {
+        if (state == InteractionState::Picking || state == InteractionState::MoveChosen)
+            dropChosenMove();
+        requestFrame();
+    }
+}
+
+void ChessApp::logClocks() {
+    // QUENDAR_LOG_MESSAGES set: the clocks after each move go to standard error too.
+    static const bool log = std::getenv("QUENDAR_LOG_MESSAGES") != nullptr;
+    if (!log || !game->clock.enabled) return;
+    std::fprintf(stderr, "clocks: %lld %lld\n", game->clock.left(Red), game->clock.left(Blue));
+}
+
 void ChessApp::idle() {
+    updateClock();
+    const int recorded = game->historyCount;
     const bool computerTurn = !game->paused && !game->gameOver &&
                               game->players[game->sideToMove]->kind == PlayerKind::Computer;
     if (computerTurn) {
@@ -145,6 +183,8 @@ void ChessApp::idle() {
     searching = false;
 
     runPendingCommand();
+    if (game->historyCount != recorded) logClocks();
+    updateClock();
     // A piece picked up during the search had its targets made on another board.
     if (computerTurn && state == InteractionState::Picking && picker->heldPiece() &&
         !picker->refreshHeldPiece())
@@ -235,6 +275,7 @@ void ChessApp::timer(int value) {
 }
 
 void ChessApp::afterEvent() {
+    updateClock();
     const bool work = gameHasWork();
     if (work != idleEnabled) {
         idleEnabled = work;
@@ -452,6 +493,8 @@ bool ChessApp::performMove(int side, int pieceIndex, int toFile, int toRank) {
     selectedIndex = -1;
     const Piece* piece = game->pieces[side][pieceIndex];
     if (!game->makeMove(MoveWord(piece->file, piece->rank, toFile, toRank))) return false;
+    // The mover's clock stops with the move; the slide that shows it is the window's time.
+    game->clock.run(-1);
 
     PieceModel* model = pieceModels[side][pieceIndex];
     if (settings->slidePiece) {
@@ -611,6 +654,8 @@ void ChessApp::pumpMessage() {
     // A closed window sends no more events; the search is stopping.
     if (windowClosed() || !pacer.pumpDue(steadyNanos())) return;
     processWindowEvents();
+    // The clocks run on while the computer thinks: a frame when they show another second.
+    if (clockView->changed()) requestFrame();
 }
 
 // ---- Board commands ----

@@ -23,6 +23,7 @@ class StatusLine;
 class MenuTree;
 class PlayControls;
 class InfoPanel;
+class ClockView;
 class PowerOfTwoTexture;
 class Picker;
 class TitleSequence;
@@ -61,6 +62,7 @@ class ChessApp : public GlutWindow, public GameListener {
     MenuTree* menu;
     PlayControls* playControls;
     InfoPanel* infoPanel;
+    ClockView* clockView = nullptr;
     PowerOfTwoTexture* sideTextures[2][7];
     PowerOfTwoTexture* pieceTexture;
     Picker* picker;
@@ -185,6 +187,13 @@ class ChessApp : public GlutWindow, public GameListener {
     // Runs a board command now, or, during a search, pauses the search and runs the command
     // as soon as the search has unwound.
     void runBoardCommand(DeferredCommand command);
+    // The game clock from the settings (QUENDAR_TEST_CLOCK, "initial+increment" in
+    // milliseconds, sets a short one for tests).
+    void configureClock();
+    // Lets the side to move's clock run while the game runs (not paused, over, in the title
+    // or under a file dialog), and ends the game when its time is out (never mid-search).
+    void updateClock();
+    void logClocks();
     // Runs the command that waited for a search, if any.
     void runPendingCommand();
     void executeBoardCommand(DeferredCommand command);

@@ -14,6 +14,7 @@
 #include "render/Markers.h"
 #include "render/OverlayScale.h"
 #include "render/PieceModel.h"
+#include "ui/ClockView.h"
 #include "ui/InfoPanel.h"
 #include "ui/MenuTree.h"
 #include "ui/PlayControls.h"
@@ -64,6 +65,7 @@ void ChessApp::reshape(int width, int height) {
     playControls->layout(overlayWidth - 130, overlayHeight - 10);
     infoPanel->setPosition(overlayWidth - 130, overlayHeight - 70);
     setUp->layout(overlayWidth, overlayHeight);
+    clockView->layout(overlayWidth);
 }
 
 void ChessApp::display() {
@@ -133,6 +135,7 @@ void ChessApp::drawOverlay() {
         playControls->draw();
         infoPanel->draw();
         if (setUp->active) setUp->drawOverlay();
+        clockView->draw();
     }
     endOverlay();
 }

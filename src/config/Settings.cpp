@@ -85,6 +85,8 @@ const char* formatValue(const Field& f, int value, char (&text)[16]) {
     return text;
 }
 
+const char* const ClockKey = "Clock";
+
 } // namespace
 
 int Settings::nextMasterSeconds(int seconds) {
@@ -104,10 +106,18 @@ bool Settings::load() {
         baseValues[i] = f.defaultValue;
     }
     masterSeconds = baseMaster = 0;
+    clockMinutes = clockIncrement = baseClockMinutes = baseClockIncrement = 0;
+    clockFaulty = false;
     if (!read(path)) return false;
     if (const char* value = lookup(MasterKey)) {
         const int seconds = masterValue(value);
         if (seconds >= 0) masterSeconds = baseMaster = seconds;
+    }
+    if (const char* value = lookup(ClockKey)) {
+        clockFaulty = !parseClock(value, clockMinutes, clockIncrement);
+        if (clockFaulty) clockMinutes = clockIncrement = 0;
+        baseClockMinutes = clockMinutes;
+        baseClockIncrement = clockIncrement;
     }
     for (const Field& f : Fields) {
         const char* value = lookup(f.key);
@@ -133,9 +143,11 @@ bool Settings::save() {
         char text[16];
         for (int i = 0; i < FieldCount; ++i) append(Fields[i].key, valueText(i, text));
         if (masterSeconds != baseMaster) append(MasterKey, masterText(masterSeconds, text));
+        char clock[32];
+        formatClock(clockMinutes, clockIncrement, clock, sizeof clock);
+        if (clockChanged()) append(ClockKey, clock);
         if (!writeNew(path)) return false;
-        for (int i = 0; i < FieldCount; ++i) baseValues[i] = currentValue(i);
-        baseMaster = masterSeconds;
+        keepAsBase();
         return true;
     }
     // The file as it is now: another instance of the game may have changed settings in it
@@ -165,11 +177,69 @@ bool Settings::save() {
         else
             (readWhole ? onDisk : changes).append(MasterKey, value);
     }
-    if (!(readWhole ? onDisk : changes).rewrite(path, masterChanged ? MasterKey : nullptr))
-        return false;
+    // The clock's line likewise.
+    const bool clockWritten = clockChanged();
+    if (clockWritten) {
+        char clock[32];
+        formatClock(clockMinutes, clockIncrement, clock, sizeof clock);
+        if (readWhole && onDisk.lookup(ClockKey))
+            onDisk.setValue(ClockKey, clock);
+        else
+            (readWhole ? onDisk : changes).append(ClockKey, clock);
+    }
+    ConfigFile& table = readWhole ? onDisk : changes;
+    // One line each may be new to the file: the strong search's or the clock's. With both
+    // new, the second is added by a rewrite of its own.
+    const char* firstAdded = masterChanged ? MasterKey : clockWritten ? ClockKey : nullptr;
+    if (!table.rewrite(path, firstAdded)) return false;
+    if (masterChanged && clockWritten && !table.rewrite(path, ClockKey)) return false;
+    keepAsBase();
+    return true;
+}
+
+void Settings::keepAsBase() {
     for (int i = 0; i < FieldCount; ++i) baseValues[i] = currentValue(i);
     baseMaster = masterSeconds;
+    baseClockMinutes = clockMinutes;
+    baseClockIncrement = clockIncrement;
+}
+
+bool Settings::clockChanged() const {
+    return clockMinutes != baseClockMinutes || clockIncrement != baseClockIncrement;
+}
+
+bool Settings::parseClock(const char* text, int& minutes, int& increment) {
+    if (strcasecmp(text, "off") == 0) {
+        minutes = increment = 0;
+        return true;
+    }
+    // Digits only: strtol alone would take a sign or leading blanks.
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (!digit(text[0])) return false;
+    char* end;
+    errno = 0;
+    const long m = std::strtol(text, &end, 10);
+    if (end == text || errno == ERANGE || m < 1 || m > MaxClockMinutes) return false;
+    long s = 0;
+    if (*end == '+') {
+        const char* start = end + 1;
+        if (!digit(*start)) return false;
+        s = std::strtol(start, &end, 10);
+        if (end == start || errno == ERANGE || s < 0 || s > MaxClockIncrement) return false;
+    }
+    if (*end != '\0') return false;
+    minutes = int(m);
+    increment = int(s);
     return true;
+}
+
+void Settings::formatClock(int minutes, int increment, char* text, int size) {
+    if (minutes <= 0)
+        std::snprintf(text, size_t(size), "off");
+    else if (increment > 0)
+        std::snprintf(text, size_t(size), "%d+%d", minutes, increment);
+    else
+        std::snprintf(text, size_t(size), "%d", minutes);
 }
 
 int Settings::currentValue(int field) const {

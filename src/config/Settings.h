@@ -17,6 +17,13 @@ class Settings : public ConfigFile {
     bool gameInfo = true;
     bool linearMapping = true;
     bool textureBorder = false;
+    // The game clock: minutes for each side (0: no clock) and seconds added after each move.
+    // Kept as `Clock = off`, `5` or `10+5`, a line the file only gets once the setting was
+    // changed.
+    int clockMinutes = 0;
+    int clockIncrement = 0;
+    // The file's Clock value could not be read: the clock is off.
+    bool clockFaulty = false;
     bool loaded = false;
     // The strong search's seconds per computer move: 0 (off: the levels play), 1, 5 or 15. Kept
     // as `Master = off|1|5|15`, a line the file only gets once the setting was changed.
@@ -42,12 +49,24 @@ class Settings : public ConfigFile {
     bool save();
 
     static constexpr int FieldCount = 12;
+    static constexpr int MaxClockMinutes = 180;
+    static constexpr int MaxClockIncrement = 180;
+
+    // "off", "M" or "M+S" (M 1..180, S 0..180) into minutes and seconds; false when faulty.
+    static bool parseClock(const char* text, int& minutes, int& increment);
+    static void formatClock(int minutes, int increment, char* text, int size);
 
   private:
     // Each setting as this program last read or wrote it (flags as 0 and 1): a setting that
     // differs has been changed here. The strong search's seconds likewise.
     int baseValues[FieldCount] = {};
     int baseMaster = 0;
+    int baseClockMinutes = 0;
+    int baseClockIncrement = 0;
+
+    bool clockChanged() const;
+    // What was just read or written becomes what later saves compare with.
+    void keepAsBase();
 
     int currentValue(int field) const;
     const char* valueText(int field, char (&text)[16]) const;

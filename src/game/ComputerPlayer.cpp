@@ -8,6 +8,7 @@
 #include "game/Game.h"
 #include "game/TimeSource.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -82,20 +83,45 @@ bool ComputerPlayer::play() {
         return true;
     }
 
+    // On a clock the clock sets each move's time, the strong search's too: a share of what is
+    // left, keeping back for every move still to come what a move costs besides thinking.
+    GameClock& clock = g.clock;
+    const int side = g.sideToMove;
+    const bool onClock = clock.enabled && !timeLimited;
+    const int movesLeft = (Game::DrawMoveCount + 2 - g.historyCount) / 2;
+    long long reserve = 0;
+    if (onClock) {
+        // What this turn took before the search (frames, the window's events) is what a move
+        // costs the clock besides thinking; a high cost fades over a few moves.
+        overheadMillis = std::max(clock.runningFor(), overheadMillis * 3 / 4);
+        reserve = reservePerMove(overheadMillis);
+    }
+
     const int masterMs = listener->masterMoveTimeMs();
     if (masterMs > 0) {
+        SearchLimits limits;
+        if (onClock) {
+            limits.time[side] = usableTime(clock.left(side), movesLeft, reserve);
+            limits.increment[side] = clock.incrementMillis;
+            if (movesLeft < ExpectedMovesLeft) limits.movesToGo = movesLeft;
+        } else {
+            limits.moveTime = masterMs;
+        }
         // The search's trial moves are written over the record entries past the current
         // position, where the moves taken back wait for Forward: kept aside while it runs.
         const int kept = g.redoCount;
         std::memcpy(keptRedoMoves, g.history + g.historyCount, sizeof(HistoryEntry) * size_t(kept));
         MoveWord move;
         bool found = false;
-        const bool finished = searchMasterMove(masterMs, move, found);
+        const bool finished = searchMasterMove(limits, move, found);
         std::memcpy(g.history + g.historyCount, keptRedoMoves, sizeof(HistoryEntry) * size_t(kept));
         if (!finished) return false; // paused: the board is back as it was
         if (found) handOver(move);
         return true;
     }
+    if (onClock)
+        limitTime(*clock.source,
+                  thinkingTime(clock.left(side), clock.incrementMillis, movesLeft, reserve));
     int score = 0;
     if (!think(score)) return false; // interrupted: the board is back as it was
 
@@ -135,11 +161,9 @@ bool ComputerPlayer::searchBestMove(int& score) {
     return true;
 }
 
-bool ComputerPlayer::searchMasterMove(int ms, MoveWord& move, bool& found) {
+bool ComputerPlayer::searchMasterMove(const SearchLimits& limits, MoveWord& move, bool& found) {
     Game& g = *game;
     GameSearchObserver observer(g, master);
-    SearchLimits limits;
-    limits.moveTime = ms;
     // The root's moves are those the game's rules allow the computer; when the extended
     // repetition rule leaves none, those of the basic rule (as the levels do).
     g.extendedRepetitionCheck = true;

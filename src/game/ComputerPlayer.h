@@ -65,6 +65,8 @@ class ComputerPlayer : public Player {
     MoveWord finishedLine[MaxPly];
     int finishedLength = 0;
     int finishedScore = 0;
+    // On a clock: what a move has lately cost the computer's clock besides thinking.
+    long long overheadMillis = 0;
 
     explicit ComputerPlayer(Game* game);
     bool play() override;
@@ -97,9 +99,9 @@ class ComputerPlayer : public Player {
     // The search for the move to play, under the extended repetition rule unless it leaves no
     // move; false when the game was paused meanwhile.
     bool searchBestMove(int& score);
-    // The same with the strong search for `ms` milliseconds; `found` is false when there is no
-    // move to play.
-    bool searchMasterMove(int ms, MoveWord& move, bool& found);
+    // The same with the strong search within `limits`; `found` is false when there is no move
+    // to play.
+    bool searchMasterMove(const SearchLimits& limits, MoveWord& move, bool& found);
     // The iterative deepening: every iteration up to maxIteration; false when the game was
     // paused meanwhile. `score` is the last iteration's.
     bool iterate(int& score);

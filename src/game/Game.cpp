@@ -3,12 +3,14 @@
 #include "ai/OpeningBook.h"
 #include "game/ComputerPlayer.h"
 #include "game/HumanPlayer.h"
+#include "game/TimeSource.h"
 #include "rules/Legality.h"
 
 Game::Game(GameListener* listener_)
     : Board(), listener(listener_), book(nullptr), humanPlayer(nullptr), computerPlayer(nullptr),
-      players(), gameOver(false), result(GameResult::None), winner(-1), paused(false), redoCount(0),
-      fileName(), unsavedMoves(false), keepUnsavedGames(false), startFen() {
+      players(), gameOver(false), clock(SteadyTimeSource::instance()), result(GameResult::None),
+      winner(-1), paused(false), redoCount(0), fileName(), unsavedMoves(false),
+      keepUnsavedGames(false), startFen() {
     book = new OpeningBook();
     book->readBook();
     humanPlayer = new HumanPlayer(this);
@@ -42,7 +44,14 @@ void Game::checkGameOver() {
 
 void Game::takeTurn() {
     if (paused || gameOver) return;
-    if (!players[sideToMove]->play()) return;
+    const int mover = sideToMove;
+    const int recorded = historyCount;
+    if (!players[mover]->play()) return;
+    // The mover's clock stops with its move; a move made after the time ran out loses.
+    if (historyCount > recorded && !clock.moveMade(mover)) {
+        finish(GameResult::Time, mover ^ 1);
+        return;
+    }
     redoCount = 0;
     unsavedMoves = true;
     checkGameOver();
@@ -72,6 +81,13 @@ void Game::finish(GameResult how, int side, const char* text) {
     } else {
         listener->announceWinner(side);
     }
+}
+
+bool Game::checkTime() {
+    if (gameOver || !clock.enabled || clock.left(sideToMove) > 0) return false;
+    clock.run(-1);
+    finish(GameResult::Time, sideToMove ^ 1);
+    return true;
 }
 
 void Game::resign() {
@@ -110,6 +126,7 @@ void Game::newGame() {
     result = GameResult::None;
     winner = -1;
     drawOfferSide = -1;
+    clock.reset();
     redoCount = 0;
     unsavedMoves = false;
     updatePaused();

@@ -1,6 +1,7 @@
 // The one game: the board plus the players, the opening book and the flags of a running game.
 #pragma once
 
+#include "game/GameClock.h"
 #include "game/GameListener.h"
 #include "game/GameResult.h"
 #include "game/Player.h"
@@ -24,6 +25,9 @@ class Game : public Board {
     ComputerPlayer* computerPlayer;
     Player* players[2];
     bool gameOver;
+    // The players' clocks (off unless a time control is set); the side to move's runs while
+    // whoever runs the game says so, and each move made through takeTurn presses it.
+    GameClock clock;
     // How the game ended (None while it goes on) and who won (-1 for a draw).
     GameResult result;
     int winner;
@@ -76,6 +80,9 @@ class Game : public Board {
     void finish(GameResult result, int winner, const char* text = nullptr);
     // The result's message, or "" while the game goes on.
     void resultMessage(char* text, size_t size) const;
+
+    // Ends the game when the side to move's time is out; true when it did.
+    bool checkTime();
 
     // The side to move gives the game up.
     void resign();

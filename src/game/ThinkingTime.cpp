@@ -2,11 +2,19 @@
 
 #include <algorithm>
 
-ThinkingTime thinkingTime(long long remaining, long long increment, int movesLeft) {
+long long reservePerMove(long long overhead) {
+    return std::clamp(2 * overhead, ReservePerMoveMillis, MaxReservePerMoveMillis);
+}
+
+long long usableTime(long long remaining, int movesLeft, long long reserve) {
+    const long long kept = std::min(remaining, std::max(0LL, reserve) * std::max(1, movesLeft));
+    return std::max(0LL, remaining - kept);
+}
+
+ThinkingTime thinkingTime(long long remaining, long long increment, int movesLeft,
+                          long long reserve) {
     movesLeft = std::max(1, movesLeft);
-    // What may be spent on thinking: the clock less a reserve for every move to come.
-    const long long reserve = std::min(remaining, ReservePerMoveMillis * movesLeft);
-    const long long usable = std::max(0LL, remaining - reserve);
+    const long long usable = usableTime(remaining, movesLeft, reserve);
     const long long target =
         usable / std::min(ExpectedMovesLeft, movesLeft) + std::max(0LL, increment) * 3 / 4;
     // A new iteration takes several times the ones before: none starts after half the

@@ -47,6 +47,7 @@ enum MenuId {
     LinearMappingId = 24,
     TextureBorderId = 25,
     HelpId = 26,
+    ClockId = 41,
     MasterId = 42,
     HintId = 43,
     ResignId = 44,
@@ -152,6 +153,7 @@ MenuTree::MenuTree(ChessApp* app_, int x_, int y_)
     levelItem = make(gameItem, "", LevelId);
     bookMoveItem = make(gameItem, "", BookMoveId);
     setUpItem = make(gameItem, "Set up position", SetUpId);
+    clockItem = make(gameItem, "", ClockId);
     masterItem = make(gameItem, "", MasterId);
     hintItem = make(gameItem, "Hint", HintId);
     resignItem = make(gameItem, "Resign", ResignId);
@@ -172,37 +174,22 @@ MenuTree::MenuTree(ChessApp* app_, int x_, int y_)
 }
 
 MenuTree::~MenuTree() {
-    MenuItem* items[] = {fileItem,
-                         newItem,
-                         openItem,
-                         saveItem,
-                         saveAsItem,
-                         quitItem,
-                         gameItem,
-                         redPlayerItem,
-                         bluePlayerItem,
-                         levelItem,
-                         bookMoveItem,
-                         setUpItem,
-                         masterItem,
-                         hintItem,
-                         resignItem,
-                         offerDrawItem,
-                         cameraItem,
-                         cameraViewItems[0],
-                         cameraViewItems[1],
-                         cameraViewItems[2],
-                         cameraViewItems[3],
-                         displayItem,
-                         fullScreenItem,
-                         boardTextureItem,
-                         mirrorEffectItem,
-                         slidePieceItem,
-                         gameInfoItem,
-                         advancedItem,
-                         linearMappingItem,
-                         textureBorderItem,
-                         helpItem};
+    MenuItem* items[] = {fileItem,           newItem,
+                         openItem,           saveItem,
+                         saveAsItem,         quitItem,
+                         gameItem,           redPlayerItem,
+                         bluePlayerItem,     levelItem,
+                         bookMoveItem,       setUpItem,
+                         clockItem,          masterItem,
+                         hintItem,           resignItem,
+                         offerDrawItem,      cameraItem,
+                         cameraViewItems[0], cameraViewItems[1],
+                         cameraViewItems[2], cameraViewItems[3],
+                         displayItem,        fullScreenItem,
+                         boardTextureItem,   mirrorEffectItem,
+                         slidePieceItem,     gameInfoItem,
+                         advancedItem,       linearMappingItem,
+                         textureBorderItem,  helpItem};
     for (MenuItem* item : items) delete item;
 }
 
@@ -263,6 +250,9 @@ void MenuTree::runCommand(int itemId) {
         app->camera->setView(settings->cameraType);
         settingsChanged();
         break;
+    case ClockId:
+        nextClock();
+        break;
     case HintId:
         showHint(*app);
         break;
@@ -309,6 +299,32 @@ void MenuTree::refreshLabels() {
     }
     for (const YesNoOption& option : YesNoOptions)
         setFormatted(this->*option.item, option.format, onOff(s->*option.setting));
+    if (s->clockMinutes <= 0)
+        std::snprintf(text, sizeof text, "Clock: off");
+    else if (s->clockIncrement > 0)
+        std::snprintf(text, sizeof text, "Clock: %d min + %d s", s->clockMinutes,
+                      s->clockIncrement);
+    else
+        std::snprintf(text, sizeof text, "Clock: %d min", s->clockMinutes);
+    clockItem->setLabel(text);
+}
+
+void MenuTree::nextClock() {
+    // off, 5 min, 10 min + 5 s, 15 min + 10 s, 30 min, 60 min + 30 s, and off again; a time
+    // control of the file's own goes on to the first.
+    static const int Controls[][2] = {{0, 0}, {5, 0}, {10, 5}, {15, 10}, {30, 0}, {60, 30}};
+    constexpr int Count = sizeof Controls / sizeof Controls[0];
+    Settings* s = app->settings;
+    int next = 1;
+    for (int i = 0; i < Count; ++i)
+        if (Controls[i][0] == s->clockMinutes && Controls[i][1] == s->clockIncrement)
+            next = (i + 1) % Count;
+    s->clockMinutes = Controls[next][0];
+    s->clockIncrement = Controls[next][1];
+    // Both clocks start afresh with the new time control.
+    app->game->clock.configure(s->clockMinutes, s->clockIncrement);
+    app->requestFrame();
+    settingsChanged();
 }
 
 void MenuTree::openGame() {

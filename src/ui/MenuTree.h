@@ -21,6 +21,7 @@ class MenuTree : public MenuItem, public MenuReceiver {
     MenuItem* levelItem;
     MenuItem* bookMoveItem;
     MenuItem* setUpItem;
+    MenuItem* clockItem;
     MenuItem* hintItem;
     MenuItem* resignItem;
     MenuItem* offerDrawItem;
@@ -46,6 +47,8 @@ class MenuTree : public MenuItem, public MenuReceiver {
     void onTick() override {}
 
     void refreshLabels();
+    // The Clock row: the next time control, for both clocks at once.
+    void nextClock();
     // Saves the settings after an option has changed and relabels the items.
     void settingsChanged();
     // The file dialogs, then loading or saving (run on the real position, never mid-search).

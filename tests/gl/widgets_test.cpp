@@ -400,6 +400,11 @@ TEST_F(Widgets, LabelsShowTheSettings) {
         {m->bluePlayerItem, 9},
         {m->levelItem, 10},
         {m->bookMoveItem, 11},
+        {m->clockItem, 41},
+        {m->masterItem, 42},
+        {m->hintItem, 43},
+        {m->resignItem, 44},
+        {m->offerDrawItem, 45},
         {m->cameraItem, 12},
         {m->cameraViewItems[0], 13},
         {m->cameraViewItems[3], 16},
@@ -414,6 +419,12 @@ TEST_F(Widgets, LabelsShowTheSettings) {
     for (const auto& [item, id] : ids) EXPECT_EQ(item->id, id) << item->label;
     EXPECT_EQ(m->childCount, 5);
     EXPECT_EQ(m->children[4], m->helpItem);
+    // The Game list: the rows of the levels and the book, then those of a match.
+    MenuItem* const gameRows[] = {m->redPlayerItem, m->bluePlayerItem, m->levelItem,
+                                  m->bookMoveItem,  m->clockItem,      m->masterItem,
+                                  m->hintItem,      m->resignItem,     m->offerDrawItem};
+    ASSERT_EQ(m->gameItem->childCount, 10);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(m->gameItem->children[i], gameRows[i]) << i;
     EXPECT_EQ(m->displayItem->childCount, 6);
     EXPECT_EQ(m->displayItem->children[5], m->advancedItem);
 
@@ -505,15 +516,46 @@ TEST_F(Widgets, LevelCyclesAndEveryChangeIsSaved) {
     EXPECT_EQ(settings->maxDepth, 3);
 }
 
+TEST_F(Widgets, ClockRowCyclesTheTimeControlsAndSavesThem) {
+    MenuTree* m = app->menu;
+    press(m);
+    press(m->gameItem);
+    EXPECT_STREQ(m->clockItem->label, "Clock: off");
+    EXPECT_EQ(configValue(config(), "Clock"), "") << "no clock: no line";
+    const struct {
+        const char* label;
+        const char* value;
+        long long initial, increment;
+    } steps[] = {{"Clock: 5 min", "5", 300000, 0},
+                 {"Clock: 10 min + 5 s", "10+5", 600000, 5000},
+                 {"Clock: 15 min + 10 s", "15+10", 900000, 10000},
+                 {"Clock: 30 min", "30", 1800000, 0},
+                 {"Clock: 60 min + 30 s", "60+30", 3600000, 30000},
+                 {"Clock: off", "off", 0, 0}};
+    for (const auto& step : steps) {
+        press(m->clockItem);
+        EXPECT_STREQ(m->clockItem->label, step.label);
+        EXPECT_EQ(configValue(config(), "Clock"), step.value);
+        EXPECT_EQ(app->game->clock.enabled, step.initial > 0);
+        EXPECT_EQ(app->game->clock.left(Red), step.initial);
+        EXPECT_EQ(app->game->clock.incrementMillis, step.increment);
+    }
+    // A time control of the file's own goes on to the first of the list.
+    settings->clockMinutes = 3;
+    settings->clockIncrement = 2;
+    press(m->clockItem);
+    EXPECT_STREQ(m->clockItem->label, "Clock: 5 min");
+}
+
 TEST_F(Widgets, MasterRowCyclesItsTimesAfterBookMoveAndWritesItsLineOnceChanged) {
     MenuTree* m = app->menu;
-    // After the rows of the first release and Set up position, before the rows of the match
-    // commands.
-    const MenuItem* gameRows[] = {m->redPlayerItem, m->bluePlayerItem, m->levelItem,
-                                  m->bookMoveItem,  m->setUpItem,      m->masterItem,
-                                  m->hintItem,      m->resignItem,     m->offerDrawItem};
-    ASSERT_EQ(m->gameItem->childCount, 9);
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(m->gameItem->children[i], gameRows[i]) << i;
+    // After the rows of the first release, Set up position and the clock, before the rows of
+    // the match commands.
+    const MenuItem* gameRows[] = {
+        m->redPlayerItem, m->bluePlayerItem, m->levelItem, m->bookMoveItem, m->setUpItem,
+        m->clockItem,     m->masterItem,     m->hintItem,  m->resignItem,   m->offerDrawItem};
+    ASSERT_EQ(m->gameItem->childCount, 10);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(m->gameItem->children[i], gameRows[i]) << i;
     EXPECT_STREQ(m->masterItem->label, "Master: off");
     EXPECT_EQ(app->masterMoveTimeMs(), 0);
 

@@ -50,6 +50,8 @@ class RecordingListener : public GameListener {
     void showMessage(const char* text) override { messages.emplace_back(text); }
     int maxDepth() override { return depth; }
     bool useBook() override { return book; }
+    int masterMs = 0; // the strong search's time per move; 0: the levels play
+    int masterMoveTimeMs() override { return masterMs; }
     void pumpMessage() override {
         if (pausePumpAt >= 0 && ++pumpCount == pausePumpAt && game) game->paused = true;
     }

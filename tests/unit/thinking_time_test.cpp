@@ -51,20 +51,31 @@ TEST(ThinkingTimeTest, ASharePlusTheIncrementWellInsideTheClock) {
 }
 
 TEST(ThinkingTimeTest, GamesToTheDrawByLengthNeverRunOutOfTime) {
-    // 150 moves a side, each search running to its hard limit and the move costing half the
-    // reserve besides.
+    // 150 moves a side, each search running to its hard limit and 30 ms past it before it
+    // notices, and each move costing `overhead` besides (frames, events, a busy machine):
+    // the reserve follows what a move was seen to cost.
     const struct {
-        long long start, increment;
-    } clocks[] = {{300000, 0}, {20000, 0}, {20000, 100}, {60000, 0}, {300000, 5000}};
+        long long start, increment, overhead;
+    } clocks[] = {{300000, 0, 0},    {300000, 0, 50},    {300000, 0, 400},    {20000, 0, 0},
+                  {20000, 100, 60},  {60000, 0, 150},    {300000, 5000, 400}, {600000, 0, 900},
+                  {1800000, 0, 500}, {3600000, 30000, 0}};
     for (const auto& c : clocks) {
         long long remaining = c.start;
         for (int move = 0; move < 150; ++move) {
-            const ThinkingTime t = thinkingTime(remaining, c.increment, 150 - move);
-            remaining -= t.hard + ReservePerMoveMillis / 2;
-            ASSERT_GT(remaining, 0) << c.start << "+" << c.increment << ", move " << move;
+            const ThinkingTime t =
+                thinkingTime(remaining, c.increment, 150 - move, reservePerMove(c.overhead));
+            remaining -= c.overhead + t.hard + 30;
+            ASSERT_GT(remaining, 0) << c.start << "+" << c.increment << ", " << c.overhead
+                                    << " ms a move, move " << move;
             remaining += c.increment;
         }
     }
+    // A slow machine keeps more back, within bounds.
+    EXPECT_LT(thinkingTime(300000, 0, 150, reservePerMove(400)).soft,
+              thinkingTime(300000, 0, 150, reservePerMove(0)).soft);
+    EXPECT_EQ(reservePerMove(0), ReservePerMoveMillis);
+    EXPECT_EQ(reservePerMove(1000000), MaxReservePerMoveMillis);
+    EXPECT_EQ(usableTime(1000, 150, ReservePerMoveMillis), 0);
 }
 
 struct LimitFixture : ::testing::Test {

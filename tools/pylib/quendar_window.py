@@ -371,8 +371,7 @@ def status_strip(shot):
 MENU = ("Main Menu", [
     ("File", [("New", []), ("Open", []), ("Save", []), ("Save as", []), ("Quit", [])]),
     ("Game", [("Red", []), ("Blue", []), ("Level", []), ("Book move", []), ("Set up position", []),
-              ("Master", []),
-              ("Hint", []), ("Resign", []), ("Offer draw", [])]),
+              ("Clock", []), ("Master", []), ("Hint", []), ("Resign", []), ("Offer draw", [])]),
     ("Camera", [("Normal Red", []), ("Normal Blue", []), ("Top Red", []), ("Top Blue", [])]),
     ("Display", [("Full screen", []), ("Board texture", []), ("Mirror effect", []),
                  ("Slide piece", []), ("Game info", []),
