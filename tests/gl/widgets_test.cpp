@@ -419,10 +419,11 @@ TEST_F(Widgets, LabelsShowTheSettings) {
     for (const auto& [item, id] : ids) EXPECT_EQ(item->id, id) << item->label;
     EXPECT_EQ(m->childCount, 5);
     EXPECT_EQ(m->children[4], m->helpItem);
-    // The Game list: the rows of the levels and the book, then those of a match.
-    MenuItem* const gameRows[] = {m->redPlayerItem, m->bluePlayerItem, m->levelItem,
-                                  m->bookMoveItem,  m->clockItem,      m->masterItem,
-                                  m->hintItem,      m->resignItem,     m->offerDrawItem};
+    // The Game list: the rows of the levels and the book, Set up position, then those of a
+    // match.
+    MenuItem* const gameRows[] = {
+        m->redPlayerItem, m->bluePlayerItem, m->levelItem, m->bookMoveItem, m->setUpItem,
+        m->clockItem,     m->masterItem,     m->hintItem,  m->resignItem,   m->offerDrawItem};
     ASSERT_EQ(m->gameItem->childCount, 10);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(m->gameItem->children[i], gameRows[i]) << i;
     EXPECT_EQ(m->displayItem->childCount, 6);
