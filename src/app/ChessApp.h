@@ -29,6 +29,7 @@ class PowerOfTwoTexture;
 class Picker;
 class TitleSequence;
 class Analysis;
+class SetUpMode;
 
 enum class InteractionState { Normal, TitleScreen, Picking, MoveChosen };
 
@@ -43,6 +44,7 @@ enum class DeferredCommand {
     Open,
     Save,
     SaveAs,
+    SetUp,
     Back,
     Forward,
     Quit,
@@ -69,6 +71,9 @@ class ChessApp : public GlutWindow, public GameListener {
     PowerOfTwoTexture* pieceTexture;
     Picker* picker;
     TitleSequence* titleScreen;
+    // Setting up a position: while it is active the board shows the position being set up
+    // and no game runs.
+    SetUpMode* setUp = nullptr;
     float aspect;
     InteractionState state;
     int humanSide;
@@ -119,6 +124,11 @@ class ChessApp : public GlutWindow, public GameListener {
 
     explicit ChessApp(Settings* settings);
     ~ChessApp() override;
+
+    // The file named on the command line, opened as Open opens it once the title is over.
+    void openAfterTitle(const char* path);
+    char startupFile[4096] = "";
+    void openStartupFile();
 
     [[noreturn]] void quit();
 
