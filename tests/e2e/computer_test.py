@@ -74,6 +74,36 @@ class ComputerPlayerTest(QuendarTestCase):
         self.assertEqual(game.wait_exit(timeout=10), 0,
                          "Q did not end the program during the search")
 
+    def test_master_thinks_in_the_window_and_pause_stops_it(self):
+        """With Master on, the computer's search reports its iterations on the status line
+        while the window keeps drawing the real position; Pause stops it at once, Play starts
+        it again and it answers with one Blue move."""
+        game = self.start("RedPlayer = 0\nBluePlayer = 1\nMaxDepth = 1\nBookMove = no\n"
+                          "GameInfo = no\nMaster = 15\n")
+        start = game.start_game()
+        game.move((1, 7), (4, 7))
+        first = wait_for(lambda: (lambda s: s if strip_has_text(s) else None)(
+            game.screenshot()), "the strong search's report on the status line")
+        # Level 1 would have answered long ago; the strong search is still at it.
+        self.assertEqual(changed_squares(start, first), {(1, 7), (4, 7)})
+        game.click(*PAUSE_BUTTON)
+        cleared = wait_for(lambda: (lambda s: s if not strip_has_text(s) else None)(
+            game.screenshot()), "Pause to clear the status line")
+        self.assertEqual(changed_squares(start, cleared), {(1, 7), (4, 7)})
+        stays(lambda: changed_squares(start, game.screenshot()) == {(1, 7), (4, 7)}, 1.0,
+              "the computer moved although paused")
+        game.click(*PAUSE_BUTTON)
+
+        def answered():
+            shot = game.settle()
+            changed = changed_squares(start, shot)
+            return changed if changed - {(1, 7), (4, 7)} else None
+
+        changed = wait_for(answered, "the strong search's move", timeout=120)
+        blue_move = changed - {(1, 7), (4, 7)}
+        self.assertTrue(len(blue_move) <= 2 and blue_move & BLUE_START,
+                        "not one move of a Blue piece: %s" % sorted(changed))
+
 
 def title_box_showing(shot):
     """The title's translucent box darkens the centre of the window: compare the board just

@@ -345,6 +345,54 @@ TEST(SettingsTest, MasterLineAppearsOnlyOnceTheSettingIsUsed) {
     EXPECT_EQ(readFile(freshPath).find("Master"), std::string::npos);
 }
 
+// The Master line in the save that rewrites the file as it is now: what another game wrote
+// stays unless this one changed the setting, a faulty file gets the line of its own, and a
+// missing file is created with it once the setting was changed.
+TEST(SettingsTest, MasterLineFollowsTheFileAsItIsNow) {
+    const std::string shipped = readFile(ShippedConfig);
+    ASSERT_NE(shipped, "<missing>");
+    ScratchDir scratch;
+    const std::string path = scratch.write("quendar.cfg", shipped);
+    Settings mine, other;
+    mine.path = other.path = path.c_str();
+    ASSERT_TRUE(mine.load());
+    ASSERT_TRUE(other.load());
+    other.masterSeconds = 5;
+    ASSERT_TRUE(other.save());
+    // This game changes the level only: the other game's Master line stays.
+    mine.maxDepth = 6;
+    ASSERT_TRUE(mine.save());
+    std::string expected = shipped;
+    expected.replace(expected.find("MaxDepth = 4"), 12, "MaxDepth = 6");
+    EXPECT_EQ(readFile(path), expected + "Master = 5\n");
+    // Now it changes Master too: its own value replaces that line in place.
+    mine.masterSeconds = 1;
+    ASSERT_TRUE(mine.save());
+    EXPECT_EQ(readFile(path), expected + "Master = 1\n");
+
+    const std::string faulty = "MaxDepth = 3\nBroken =\n";
+    const std::string faultyPath = scratch.write("faulty.cfg", faulty);
+    Settings f;
+    f.path = faultyPath.c_str();
+    EXPECT_FALSE(f.load());
+    f.masterSeconds = 15;
+    ASSERT_TRUE(f.save());
+    EXPECT_EQ(readFile(faultyPath), faulty + "Master = 15\n");
+
+    Settings fresh;
+    const std::string freshPath = scratch.path("fresh.cfg");
+    fresh.path = freshPath.c_str();
+    EXPECT_FALSE(fresh.load());
+    fresh.masterSeconds = 1;
+    ASSERT_TRUE(fresh.save());
+    const std::string created = readFile(freshPath);
+    EXPECT_EQ(created.substr(created.size() - 12), "\nMaster = 1\n");
+    Settings again;
+    again.path = freshPath.c_str();
+    ASSERT_TRUE(again.load());
+    EXPECT_EQ(again.masterSeconds, 1);
+}
+
 TEST(UiScaleTest, AutoUnlessOneToThree) {
     const struct {
         const char* value;
