@@ -16,8 +16,8 @@ RUN=(
     build-essential cmake ninja-build pkg-config
     # window, OpenGL, GLU, GLUT (Mesa's software renderer works without a GPU)
     freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libx11-dev libpng-dev
-    # desktop services: file chooser and document opener
-    zenity xdg-utils
+    # desktop services: file chooser, text entry, document opener, clipboard
+    zenity xdg-utils xclip
 )
 TEST=(
     "${RUN[@]}"
@@ -32,7 +32,7 @@ TEST=(
     # engine tests: a second Xiangqi engine as opponent and referee, XBoard and its adapters
     fairy-stockfish xboard polyglot uci2wb
     # the installed game and its package: menu entry, AppStream record, manual pages
-    desktop-file-utils appstream man-db dpkg-dev file
+    desktop-file-utils appstream man-db dpkg-dev file shared-mime-info
 )
 PACKAGE=(
     "${RUN[@]}"

@@ -4,6 +4,7 @@
 #include "app/Clock.h"
 #include "app/MatchCommands.h"
 #include "app/Picker.h"
+#include "app/SetUpMode.h"
 #include "app/TitleSequence.h"
 #include "config/Settings.h"
 #include "config/UiScale.h"
@@ -56,6 +57,7 @@ ChessApp::ChessApp(Settings* settings_)
     menu = new MenuTree(this, 0, 0);
     playControls = new PlayControls(this);
     infoPanel = new InfoPanel(this);
+    setUp = new SetUpMode(this);
     clockView = new ClockView(&game->clock);
     configureClock();
 
@@ -119,6 +121,7 @@ ChessApp::~ChessApp() {
     delete menu;
     delete playControls;
     delete infoPanel;
+    delete setUp;
     delete clockView;
     delete picker;
     delete titleScreen;
@@ -191,6 +194,19 @@ void ChessApp::idle() {
     checkHeldPiece();
 }
 
+void ChessApp::openAfterTitle(const char* path) {
+    std::snprintf(startupFile, sizeof startupFile, "%s", path);
+}
+
+void ChessApp::openStartupFile() {
+    if (!startupFile[0]) return;
+    char path[sizeof startupFile];
+    std::snprintf(path, sizeof path, "%s", startupFile);
+    startupFile[0] = '\0';
+    game->loadGame(path);
+    requestFrame();
+}
+
 // ---- Frame pacing ----
 
 Board& ChessApp::shownBoard() {
@@ -236,6 +252,7 @@ FrameActivity ChessApp::frameActivity() const {
 void ChessApp::stepAnimations(long long elapsed) {
     if (state == InteractionState::TitleScreen && !titleScreen->advance())
         state = InteractionState::Normal;
+    if (state != InteractionState::TitleScreen) openStartupFile();
     camera->step();
     menu->tick();
     infoPanel->tick();
@@ -272,7 +289,8 @@ bool ChessApp::offerToWidgets(int button, int windowX, int windowY) {
     const int overlayY = (windowHeight - 1 - windowY) / overlayScale() + 1;
     if (menu->click(button, GLUT_DOWN, x, overlayY) ||
         playControls->click(button, GLUT_DOWN, x, overlayY) ||
-        infoPanel->click(button, GLUT_DOWN, x, overlayY)) {
+        infoPanel->click(button, GLUT_DOWN, x, overlayY) ||
+        (setUp->active && setUp->clickControls(button, x, overlayY))) {
         requestFrame();
         return true;
     }
@@ -283,7 +301,7 @@ bool ChessApp::hoverWidgets(int windowX, int windowY) {
     const int x = windowX / overlayScale();
     const int overlayY = (windowHeight - 1 - windowY) / overlayScale() + 1;
     if (menu->hover(x, overlayY) || playControls->hover(x, overlayY) ||
-        infoPanel->hover(x, overlayY)) {
+        infoPanel->hover(x, overlayY) || (setUp->active && setUp->hoverControls(x, overlayY))) {
         requestFrame();
         return true;
     }
@@ -298,9 +316,14 @@ void ChessApp::mouse(int button, int buttonState, int x, int y) {
     case InteractionState::TitleScreen:
         titleScreen->skip();
         state = InteractionState::Normal;
+        openStartupFile();
         break;
     case InteractionState::Normal:
         if (buttonState != GLUT_DOWN || offerToWidgets(button, x, y)) return;
+        if (setUp->active) {
+            setUp->click(button, x, y);
+            return;
+        }
         if (humanSide == -1 || game->gameOver || game->paused) return;
         state = InteractionState::Picking;
         picker->click(button, GLUT_DOWN, x, y);
@@ -345,6 +368,8 @@ constexpr unsigned char ControlN = 'N' - '@';
 constexpr unsigned char ControlO = 'O' - '@';
 constexpr unsigned char ControlQ = 'Q' - '@';
 constexpr unsigned char ControlS = 'S' - '@';
+constexpr unsigned char ControlC = 'C' - '@';
+constexpr unsigned char ControlV = 'V' - '@';
 constexpr unsigned char EscapeKey = 27;
 } // namespace
 
@@ -379,6 +404,15 @@ void ChessApp::keyboard(unsigned char key, int, int) {
     case EscapeKey:
         escape();
         break;
+    case ControlC:
+    case ControlV:
+        // While a position is set up: copy it as FEN, or read one typed or pasted.
+        if (!setUp->active) return;
+        if (key == ControlC)
+            setUp->copyFen();
+        else
+            setUp->pasteFen();
+        break;
     default:
         return;
     }
@@ -407,6 +441,11 @@ void ChessApp::special(int key, int, int) {
 }
 
 void ChessApp::escape() {
+    // Setting up: a held piece goes back first, then the set-up is cancelled.
+    if (setUp->active) {
+        setUp->escape();
+        return;
+    }
     // A held piece or a move chosen ahead goes back first.
     if (state == InteractionState::Picking || state == InteractionState::MoveChosen) {
         letGoOfPiece();
@@ -551,6 +590,10 @@ bool ChessApp::computerMove(int side, int pieceIndex, int toFile, int toRank) {
 
 void ChessApp::syncModels() {
     clearHint();
+    if (setUp->active) {
+        setUp->syncModels();
+        return;
+    }
     for (int side = 0; side < 2; ++side) {
         for (int index = 0; index < PiecesPerSide; ++index) {
             const Piece* piece = game->pieces[side][index];
@@ -635,7 +678,12 @@ void ChessApp::runBoardCommand(DeferredCommand command) {
 }
 
 void ChessApp::executeBoardCommand(DeferredCommand command) {
+    // Any other board command ends the setting up first: the game is back as it was.
+    if (command != DeferredCommand::SetUp && command != DeferredCommand::None) setUp->cancel();
     switch (command) {
+    case DeferredCommand::SetUp:
+        setUp->enter();
+        break;
     case DeferredCommand::None:
         break;
     case DeferredCommand::NewGame: {
@@ -644,7 +692,7 @@ void ChessApp::executeBoardCommand(DeferredCommand command) {
         letGoOfPiece();
         if (kept) followKeptGames(game->keptCount - 1);
         game->newGame();
-        if (kept) showMessage(Game::previousGameKept());
+        if (kept) showMessage(game->previousGameKept());
         break;
     }
     case DeferredCommand::Open:
@@ -684,7 +732,7 @@ void ChessApp::executeBoardCommand(DeferredCommand command) {
         // The desktop is ending the program: nothing may hold it back, and the window may
         // be gone, so a failure is reported on standard error.
         if (game->keepUnsavedGame() == Game::Keeping::Failed)
-            std::fprintf(stderr, "quendar: %s\n", Game::previousGameNotKept());
+            std::fprintf(stderr, "quendar: %s\n", game->previousGameNotKept());
         if (!settings->save()) std::fprintf(stderr, "quendar: the settings could not be saved\n");
         quit();
     }
@@ -694,7 +742,7 @@ bool ChessApp::keepGameBeforeDiscarding(bool& kept) {
     kept = false;
     switch (game->keepUnsavedGame()) {
     case Game::Keeping::Failed:
-        showMessage(Game::previousGameNotKept());
+        showMessage(game->previousGameNotKept());
         return false;
     case Game::Keeping::Kept:
         kept = true;

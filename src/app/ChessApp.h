@@ -27,6 +27,7 @@ class ClockView;
 class PowerOfTwoTexture;
 class Picker;
 class TitleSequence;
+class SetUpMode;
 
 enum class InteractionState { Normal, TitleScreen, Picking, MoveChosen };
 
@@ -40,6 +41,7 @@ enum class DeferredCommand {
     Open,
     Save,
     SaveAs,
+    SetUp,
     Back,
     Forward,
     Quit,
@@ -65,6 +67,9 @@ class ChessApp : public GlutWindow, public GameListener {
     PowerOfTwoTexture* pieceTexture;
     Picker* picker;
     TitleSequence* titleScreen;
+    // Setting up a position: while it is active the board shows the position being set up
+    // and no game runs.
+    SetUpMode* setUp = nullptr;
     float aspect;
     InteractionState state;
     int humanSide;
@@ -106,6 +111,11 @@ class ChessApp : public GlutWindow, public GameListener {
 
     explicit ChessApp(Settings* settings);
     ~ChessApp() override;
+
+    // The file named on the command line, opened as Open opens it once the title is over.
+    void openAfterTitle(const char* path);
+    char startupFile[4096] = "";
+    void openStartupFile();
 
     [[noreturn]] void quit();
 

@@ -4,9 +4,11 @@
 
 #include "app/Clock.h"
 #include "app/Picker.h"
+#include "app/SetUpMode.h"
 #include "app/TitleSequence.h"
 #include "config/Settings.h"
 #include "game/Game.h"
+#include "game/PositionEditor.h"
 #include "render/BoardModel.h"
 #include "render/Camera.h"
 #include "render/Markers.h"
@@ -62,6 +64,7 @@ void ChessApp::reshape(int width, int height) {
     menu->layout();
     playControls->layout(overlayWidth - 130, overlayHeight - 10);
     infoPanel->setPosition(overlayWidth - 130, overlayHeight - 70);
+    setUp->layout(overlayWidth, overlayHeight);
     clockView->layout(overlayWidth);
 }
 
@@ -73,7 +76,7 @@ void ChessApp::display() {
     const long long startedProcessor = processorNanos();
     pacer.frameStarted();
     const Board& shown = shownBoard();
-    turnMarker->side = shown.sideToMove;
+    turnMarker->side = setUp->active ? setUp->editor->board.sideToMove : shown.sideToMove;
     playControls->sync();
     drawScene();
     drawOverlay();
@@ -131,6 +134,7 @@ void ChessApp::drawOverlay() {
         menu->draw();
         playControls->draw();
         infoPanel->draw();
+        if (setUp->active) setUp->drawOverlay();
         clockView->draw();
     }
     endOverlay();

@@ -3,6 +3,7 @@
 #include "ai/OpeningBook.h"
 #include "app/ChessApp.h"
 #include "app/FramePacer.h"
+#include "app/SetUpMode.h"
 #include "game/ComputerPlayer.h"
 #include "game/DrawDecision.h"
 #include "game/Game.h"
@@ -22,6 +23,8 @@ const char* sideName(int side) {
 // True when a human is to move in a game that goes on; otherwise says why not. `what` names
 // the command for the message.
 bool humanTurn(ChessApp& app, const char* what) {
+    // The game's commands end the setting up first: the game is back as it was.
+    app.setUp->cancel();
     const Game& game = *app.game;
     char text[128];
     if (game.gameOver) {

@@ -74,8 +74,10 @@ bool ComputerPlayer::play() {
     Game& g = *game;
     GameListener* listener = g.listener;
 
+    // The book's lines begin at the standard start: a set-up position never asks it.
     MoveWord bookMove;
-    if (listener->useBook() && g.book->findMove(g, bookMove) && !isBanned(bookMove)) {
+    if (listener->useBook() && g.fromStandardStart() && g.book->findMove(g, bookMove) &&
+        !isBanned(bookMove)) {
         listener->showMessage("Book move");
         handOver(bookMove);
         return true;

@@ -10,7 +10,7 @@ Game::Game(GameListener* listener_)
     : Board(), listener(listener_), book(nullptr), humanPlayer(nullptr), computerPlayer(nullptr),
       players(), gameOver(false), clock(SteadyTimeSource::instance()), result(GameResult::None),
       winner(-1), paused(false), redoCount(0), fileName(), unsavedMoves(false),
-      keepUnsavedGames(false) {
+      keepUnsavedGames(false), startFen() {
     book = new OpeningBook();
     book->readBook();
     humanPlayer = new HumanPlayer(this);
@@ -121,6 +121,7 @@ void Game::resultMessage(char* text, size_t size) const {
 
 void Game::newGame() {
     reset();
+    startFen[0] = '\0';
     gameOver = false;
     result = GameResult::None;
     winner = -1;

@@ -7,6 +7,9 @@
 #include "game/Player.h"
 #include "rules/Board.h"
 
+#include <cstddef>
+#include <string>
+
 class OpeningBook;
 class HumanPlayer;
 class ComputerPlayer;
@@ -37,17 +40,30 @@ class Game : public Board {
     // turns this on; off, a load simply replaces the game).
     bool keepUnsavedGames;
 
+    // The position the game began from when it was set up or read from a file that starts
+    // elsewhere (a FEN); empty for the standard start.
+    static constexpr int FenSize = 128;
+    char startFen[FenSize];
+
     // Where games with unsaved moves go before a command discards them: the working folder
     // (the user's folder of an installed game) keeps the last KeptGameCount of them, newest
-    // first: "previous.qdr", "previous-2.qdr", ... "previous-10.qdr".
+    // first: "previous.qdr", "previous-2.qdr", ... "previous-10.qdr". A game from a set-up
+    // position takes the place under the PGN name ("previous.pgn", "previous-2.pgn", ...),
+    // as saved-game words cannot hold its start; a place holds one game under one name.
     static constexpr int KeptGameCount = 10;
     static constexpr const char* PreviousGameFile = "previous.qdr";
-    // The name of the n-th newest kept game (1 = "previous.qdr"); `out` holds 32 characters.
-    static void keptGameName(int n, char* out);
+    static constexpr const char* PreviousSetUpGameFile = "previous.pgn";
+    // The name of the n-th newest kept game (1 = "previous.qdr"), as PGN for a game from a
+    // set-up position; `out` holds 32 characters.
+    static void keptGameName(int n, char* out, bool setUp = false);
     // "The previous game was kept in '<path>'" and "... could not be kept in '<path>'", with
-    // the whole path of "previous.qdr", the home folder written as "~".
-    static const char* previousGameKept();
-    static const char* previousGameNotKept();
+    // the whole path of the newest kept game's file, the home folder written as "~": the one
+    // the last keepUnsavedGame wrote or tried to write.
+    const char* previousGameKept() const;
+    const char* previousGameNotKept() const;
+    // A game from a set-up position cannot be written as saved-game words.
+    static constexpr const char* SetUpGameNotSavedGame =
+        "A game from a set-up position cannot be saved as .qdr: save it as .pgn";
 
     explicit Game(GameListener* listener);
     ~Game() override;
@@ -82,10 +98,23 @@ class Game : public Board {
     void back();
     void forward();
 
-    // Saved games: four-character move words (SavedGame.cpp, with the file format).
+    bool fromStandardStart() const { return startFen[0] == '\0'; }
+    // A new game from the position of a FEN (set up by hand, pasted or read from a file):
+    // false, with the reason, when the FEN cannot be read or the position cannot occur in
+    // play; the game is then as it was.
+    bool setUpPosition(const char* fen, std::string& reason);
+
+    // Saving writes by the name's extension: ".pgn" a PGN game, ".fen" the position on the
+    // board, any other the saved-game words (SavedGame.cpp, with the file format), which
+    // cannot hold a game from a set-up position. Other programs' files: GameExchange.cpp.
     bool saveGame(const char* path);
-    // A file that fails before its first move leaves the game as it was.
+    // Loading reads the content whatever the name: saved-game words, PGN (the first game of
+    // the file), a FEN line, or moves in any notation. A file that fails before its first
+    // move leaves the game as it was.
     bool loadGame(const char* path);
+    // The game as PGN: its first `count` moves of the record (taken-back ones included when
+    // count goes past historyCount).
+    std::string pgnText(int count) const;
 
     enum class Keeping { NothingToKeep, Kept, Failed };
     // Writes a game with unsaved moves (taken-back moves included) to PreviousGameFile, the
@@ -95,6 +124,8 @@ class Game : public Board {
     Keeping keepUnsavedGame();
     // Games kept so far (the window's file chooser then opens where they are).
     int keptCount = 0;
+    // Whether the last game kept (or tried) began from a set-up position.
+    bool keptSetUp = false;
 
   private:
     // The side that last offered a draw (-1: none) and the record's length then.
@@ -102,4 +133,9 @@ class Game : public Board {
     int drawOfferCount = 0;
 
     bool writeRecordFile(const char* path, int count) const;
+    bool loadOtherFormat(const char* path, const char* head, size_t size);
+    // Writes the game as PGN or the position as FEN; false when the file cannot be written.
+    bool writeOtherFormat(const char* path, bool pgn) const;
+    // Puts the board on the position of a FEN that has been checked.
+    void applyStartPosition(const std::string& fen);
 };

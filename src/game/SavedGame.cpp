@@ -3,6 +3,7 @@
 // after Red's moves and a line break after Blue's.
 #include "game/ComputerPlayer.h"
 #include "game/Game.h"
+#include "game/GameExchange.h"
 #include "platform/AtomicFile.h"
 #include "platform/DataFolders.h"
 #include "platform/RegularFile.h"
@@ -128,16 +129,6 @@ bool folderWritable(const char* path) {
     return ::access(folder, W_OK) == 0;
 }
 
-// After the message of a load: where an earlier save of the file, killed while it wrote the
-// file in place, left the file's contents from before.
-void noteLeftOverCopy(char* message, size_t size, const char* path) {
-    char copy[PATH_MAX];
-    if (!findLeftOverCopy(path, copy, sizeof copy)) return;
-    const size_t length = std::strlen(message);
-    std::snprintf(message + length, size - length,
-                  "; a save was interrupted, the earlier version is in '%s'", copy);
-}
-
 // The record's first `count` words as the file holds them; returns the length.
 size_t formatRecord(const HistoryEntry* history, int count, char* out) {
     size_t length = 0;
@@ -151,6 +142,16 @@ size_t formatRecord(const HistoryEntry* history, int count, char* out) {
 
 } // namespace
 
+// After the message of a load: where an earlier save of the file, killed while it wrote the
+// file in place, left the file's contents from before.
+void noteLeftOverCopy(char* message, size_t size, const char* path) {
+    char copy[PATH_MAX];
+    if (!findLeftOverCopy(path, copy, sizeof copy)) return;
+    const size_t length = std::strlen(message);
+    std::snprintf(message + length, size - length,
+                  "; a save was interrupted, the earlier version is in '%s'", copy);
+}
+
 bool Game::writeRecordFile(const char* path, int count) const {
     // The file is replaced in one step once the new game is safely on the disk, so a failed
     // save (a full disk) never destroys a game saved there before.
@@ -161,7 +162,15 @@ bool Game::writeRecordFile(const char* path, int count) const {
 
 bool Game::saveGame(const char* path) {
     char message[MessageSize];
-    if (!writeRecordFile(path, historyCount)) {
+    const SaveFormat format = saveFormatOf(path);
+    if (format == SaveFormat::SavedGame && !fromStandardStart()) {
+        listener->showMessage(SetUpGameNotSavedGame);
+        return false;
+    }
+    const bool written = format == SaveFormat::SavedGame
+                             ? writeRecordFile(path, historyCount)
+                             : writeOtherFormat(path, format == SaveFormat::Pgn);
+    if (!written) {
         const int error = errno;
         const bool folderLocked =
             (error == EACCES || error == EPERM || error == EROFS) && !folderWritable(path);
@@ -179,74 +188,115 @@ bool Game::saveGame(const char* path) {
     return true;
 }
 
-void Game::keptGameName(int n, char* out) {
+void Game::keptGameName(int n, char* out, bool setUp) {
+    const char* extension = setUp ? "pgn" : "qdr";
     if (n <= 1)
-        std::snprintf(out, 32, "%s", PreviousGameFile);
+        std::snprintf(out, 32, "previous.%s", extension);
     else
-        std::snprintf(out, 32, "previous-%d.qdr", n);
+        std::snprintf(out, 32, "previous-%d.%s", n, extension);
 }
 
 namespace {
 
 // The message about the newest kept game, with its whole path.
-const char* keptMessage(const char* format) {
+const char* keptMessage(const char* format, bool setUp) {
     static char message[MessageSize];
+    char name[32];
     char path[DataPathSize];
     char shown[DataPathSize];
-    if (!workingFolderFile(Game::PreviousGameFile, path, sizeof path))
-        std::snprintf(path, sizeof path, "%s", Game::PreviousGameFile);
+    Game::keptGameName(1, name, setUp);
+    if (!workingFolderFile(name, path, sizeof path)) std::snprintf(path, sizeof path, "%s", name);
     std::snprintf(message, sizeof message, format, homeShortened(path, shown, sizeof shown));
     return message;
 }
 
+// One place of the kept games' list: its two names, saved-game words and PGN; a kept game
+// is under one of them.
+struct KeptPlace {
+    char names[2][32];
+    // The name the place's game is under, or -1 when the place is free.
+    int taken() const {
+        struct stat st;
+        for (int k = 0; k < 2; ++k)
+            if (lstat(names[k], &st) == 0) return k;
+        return -1;
+    }
+};
+
 // Each kept game moves one place down the list, up to the first free place, the oldest
 // dropping out when there is none. A folder of the player's own under one of the names is
-// left where it is and passed over.
+// left where it is and its place passed over.
 void moveKeptGamesDown() {
-    char names[Game::KeptGameCount][32];
-    int places = 0; // the names that may hold a kept game
+    KeptPlace places[Game::KeptGameCount];
+    int count = 0; // the places that may hold a kept game
     struct stat st;
     for (int n = 1; n <= Game::KeptGameCount; ++n) {
-        Game::keptGameName(n, names[places]);
-        if (lstat(names[places], &st) != 0 || !S_ISDIR(st.st_mode)) ++places;
+        KeptPlace& place = places[count];
+        bool folder = false;
+        for (int k = 0; k < 2; ++k) {
+            Game::keptGameName(n, place.names[k], k == 1);
+            folder = folder || (lstat(place.names[k], &st) == 0 && S_ISDIR(st.st_mode));
+        }
+        if (!folder) ++count;
     }
-    if (places == 0) return;
+    if (count == 0) return;
     int free = 0;
-    while (free < places && lstat(names[free], &st) == 0) ++free;
-    if (free == places) {
-        free = places - 1;
-        unlink(names[free]);
+    while (free < count && places[free].taken() >= 0) ++free;
+    if (free == count) {
+        free = count - 1;
+        for (const char* name : places[free].names) unlink(name);
     }
-    for (int i = free; i > 1; --i) rename(names[i - 1], names[i]);
+    for (int i = free; i > 1; --i) {
+        const int k = places[i - 1].taken();
+        if (k >= 0) rename(places[i - 1].names[k], places[i].names[k]);
+    }
     if (free == 0) return;
     // The newest is copied, not moved: it stays under its name until the new one replaces it
     // in one step, so there is never a moment without it.
-    static char copy[RecordSize * WordBytes + 1];
+    const int k = places[0].taken();
+    if (k < 0) return;
+    static char copy[64 * 1024];
     size_t length = 0;
     bool whole = false;
-    if (FILE* f = std::fopen(names[0], "rb")) {
+    if (FILE* f = std::fopen(places[0].names[k], "rb")) {
         length = std::fread(copy, 1, sizeof copy, f);
         whole = length < sizeof copy && !std::ferror(f);
         std::fclose(f);
     }
-    if (!whole || !replaceFileContents(names[1], copy, length)) rename(names[0], names[1]);
+    if (!whole || !replaceFileContents(places[1].names[k], copy, length))
+        rename(places[0].names[k], places[1].names[k]);
 }
 
 } // namespace
 
-const char* Game::previousGameKept() {
-    return keptMessage("The previous game was kept in '%s'");
+const char* Game::previousGameKept() const {
+    return keptMessage("The previous game was kept in '%s'", keptSetUp);
 }
 
-const char* Game::previousGameNotKept() {
-    return keptMessage("The previous game could not be kept in '%s'");
+const char* Game::previousGameNotKept() const {
+    return keptMessage("The previous game could not be kept in '%s'", keptSetUp);
 }
 
 Game::Keeping Game::keepUnsavedGame() {
     if (!unsavedMoves || historyCount + redoCount == 0) return Keeping::NothingToKeep;
+    keptSetUp = !fromStandardStart();
     moveKeptGamesDown();
     // The moves taken back belong to the game too: they go into the file as well.
-    if (writeRecordFile(PreviousGameFile, historyCount + redoCount)) {
+    const int count = historyCount + redoCount;
+    char name[32];
+    keptGameName(1, name, keptSetUp);
+    bool written;
+    if (keptSetUp) {
+        const std::string text = pgnText(count);
+        written = replaceFileContents(name, text.data(), text.size());
+    } else {
+        written = writeRecordFile(name, count);
+    }
+    if (written) {
+        // The first place holds one game: the other name's game was copied down the list.
+        char other[32];
+        keptGameName(1, other, !keptSetUp);
+        unlink(other);
         unsavedMoves = false;
         ++keptCount;
         return Keeping::Kept;
@@ -266,6 +316,8 @@ bool Game::loadGame(const char* path) {
         listener->showMessage(message);
         return false;
     }
+    if (holdsOtherFormat(fileBytes, size_t(size), path))
+        return loadOtherFormat(path, fileBytes, size_t(size));
 
     // A trial run on a board of its own shows whether the file holds a game at all; the game
     // on screen is replaced only when at least one move of the file can be applied.

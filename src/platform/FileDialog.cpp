@@ -12,7 +12,17 @@
 namespace {
 
 constexpr size_t ProgramPathSize = 4096;
-constexpr char SaveExtension[] = ".qdr";
+
+// The choosers' filters: zenity's and kdialog's spelling of each.
+struct Filter {
+    const char* zenity;
+    const char* kdialog;
+};
+const Filter SavedGameFilter = {"--file-filter=Quendar save file | *.qdr",
+                                "*.qdr|Quendar save file"};
+const Filter PgnFilter = {"--file-filter=PGN game | *.pgn *.PGN", "*.pgn *.PGN|PGN game"};
+const Filter FenFilter = {"--file-filter=FEN position | *.fen *.FEN", "*.fen *.FEN|FEN position"};
+const Filter AllFilter = {"--file-filter=All files | *", "*|All files"};
 
 enum class Chooser { Zenity, Kdialog };
 
@@ -54,8 +64,8 @@ bool startFolder(char* out, size_t size) {
     return n > 0 && size_t(n) < size;
 }
 
-DialogResult runChooser(Chooser chooser, const char* program, bool save, char* path, size_t size,
-                        WhileWaiting whileWaiting) {
+DialogResult runChooser(Chooser chooser, const char* program, bool save, bool pgnFirst, char* path,
+                        size_t size, WhileWaiting whileWaiting) {
     const char* title = save ? "Save the game" : "Open a saved game";
     char folder[ProgramPathSize];
     bool haveFolder = startFolder(folder, sizeof folder);
@@ -64,7 +74,19 @@ DialogResult runChooser(Chooser chooser, const char* program, bool save, char* p
     std::snprintf(titleArg, sizeof titleArg, "--title=%s", title);
     std::snprintf(folderArg, sizeof folderArg, "--filename=%s", folder);
 
-    const char* argv[12];
+    // Saving a game offers its default format first; opening offers every file too, as the
+    // game reads a file by what it holds.
+    const Filter* filters[4] = {pgnFirst ? &PgnFilter : &SavedGameFilter,
+                                pgnFirst ? &SavedGameFilter : &PgnFilter, &FenFilter,
+                                save ? nullptr : &AllFilter};
+    const int filterCount = save ? 3 : 4;
+    char kdialogFilters[256] = "";
+    for (int i = 0; i < filterCount; ++i)
+        std::snprintf(kdialogFilters + std::strlen(kdialogFilters),
+                      sizeof kdialogFilters - std::strlen(kdialogFilters), "%s%s", i ? "\n" : "",
+                      filters[i]->kdialog);
+
+    const char* argv[16];
     int n = 0;
     if (chooser == Chooser::Zenity) {
         argv[n++] = "zenity";
@@ -75,14 +97,14 @@ DialogResult runChooser(Chooser chooser, const char* program, bool save, char* p
             argv[n++] = "--confirm-overwrite";
         }
         if (haveFolder) argv[n++] = folderArg;
-        argv[n++] = "--file-filter=Quendar save file | *.qdr";
+        for (int i = 0; i < filterCount; ++i) argv[n++] = filters[i]->zenity;
     } else {
         argv[n++] = "kdialog";
         argv[n++] = "--title";
         argv[n++] = title;
         argv[n++] = save ? "--getsavefilename" : "--getopenfilename";
         argv[n++] = haveFolder ? folder : ".";
-        argv[n++] = "*.qdr|Quendar save file";
+        argv[n++] = kdialogFilters;
     }
     argv[n] = nullptr;
 
@@ -143,22 +165,25 @@ DialogResult chooseFileToOpen(char* path, size_t size, WhileWaiting whileWaiting
     Chooser chooser;
     char program[ProgramPathSize];
     if (!findChooser(chooser, program)) return DialogResult::Unavailable;
-    return runChooser(chooser, program, false, path, size, whileWaiting);
+    return runChooser(chooser, program, false, false, path, size, whileWaiting);
 }
 
-DialogResult chooseFileToSave(char* path, size_t size, WhileWaiting whileWaiting) {
+DialogResult chooseFileToSave(char* path, size_t size, WhileWaiting whileWaiting,
+                              const char* extension) {
     Chooser chooser;
     char program[ProgramPathSize];
     if (!findChooser(chooser, program)) return DialogResult::Unavailable;
-    DialogResult result = runChooser(chooser, program, true, path, size, whileWaiting);
+    const bool pgnFirst = std::strcmp(extension, ".pgn") == 0;
+    DialogResult result = runChooser(chooser, program, true, pgnFirst, path, size, whileWaiting);
     // A folder's name stays as it is (saving there fails and says so): with the extension it
     // would become a hidden file in that folder.
     if (result != DialogResult::Confirmed || hasExtension(path) || namesAFolder(path))
         return result;
 
     size_t length = std::strlen(path);
-    if (length + sizeof SaveExtension > size) return DialogResult::TooLong;
-    std::memcpy(path + length, SaveExtension, sizeof SaveExtension);
+    const size_t extensionSize = std::strlen(extension) + 1;
+    if (length + extensionSize > size) return DialogResult::TooLong;
+    std::memcpy(path + length, extension, extensionSize);
     struct stat st;
     if (stat(path, &st) == 0 && !confirmOverwrite(chooser, program, path, whileWaiting))
         return DialogResult::Cancelled;

@@ -1,7 +1,9 @@
 // The desktop's file chooser for saved games, run as a separate program (zenity, or kdialog
-// where zenity is missing), offering "*.qdr" files under the label "Quendar save file". The
-// choosers are titled "Open a saved game" and "Save the game" and open in the folder of the
-// file last chosen, or in the user's home folder before the first choice.
+// where zenity is missing), offering "*.qdr" files under the label "Quendar save file", PGN
+// games ("*.pgn") and FEN positions ("*.fen"), and all files when opening (the game reads a
+// file by its content). The choosers are titled "Open a saved game" and "Save the game" and
+// open in the folder of the file last chosen, or in the user's home folder before the first
+// choice.
 #pragma once
 
 #include "platform/Process.h"
@@ -21,10 +23,11 @@ enum class DialogResult {
 DialogResult chooseFileToOpen(char* path, size_t size, WhileWaiting whileWaiting = nullptr);
 
 // The save-file chooser. The chooser itself asks before overwriting the file the user picked;
-// a name without an extension gets ".qdr", and if a file of that name exists the user is
-// asked once more before it is replaced. A path that names a folder ("dir/", "dir/.") is
-// returned as it is.
-DialogResult chooseFileToSave(char* path, size_t size, WhileWaiting whileWaiting = nullptr);
+// a name without an extension gets `extension` (".qdr" or ".pgn", whose filter the chooser
+// then shows first), and if a file of that name exists the user is asked once more before it
+// is replaced. A path that names a folder ("dir/", "dir/.") is returned as it is.
+DialogResult chooseFileToSave(char* path, size_t size, WhileWaiting whileWaiting = nullptr,
+                              const char* extension = ".qdr");
 
 // Makes the next chooser open in the folder of `path` (an absolute path); any other value,
 // "" for one, sends it back to the home folder. Every confirmed choice does this itself.

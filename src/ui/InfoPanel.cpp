@@ -2,11 +2,13 @@
 #include "ui/InfoPanel.h"
 
 #include "app/ChessApp.h"
+#include "app/SetUpMode.h"
 #include "config/Settings.h"
 #include "game/Game.h"
 #include "render/OverlayScale.h"
 #include "render/ShadedBox.h"
 #include "render/Text.h"
+#include "rules/MoveNotation.h"
 #include "ui/MenuTree.h"
 
 #include <GL/freeglut.h>
@@ -31,11 +33,6 @@ char pieceGlyph(int type, int side) {
 
 char numberGlyph(int number, int side) {
     return char(14 + 9 * side + (number - 1));
-}
-
-// Files are numbered from the mover's right: 9..1 for Red along files 0..8, 1..9 for Blue.
-int fileNumber(int file, int side) {
-    return side == Red ? 9 - file : file + 1;
 }
 
 } // namespace
@@ -123,7 +120,8 @@ void InfoPanel::listedMoves(int total, int& first, int& count) {
 
 void InfoPanel::draw() {
     MenuItem::draw();
-    if (!app->settings->gameInfo) return;
+    // While a position is set up, Red's tray stands where the list would be.
+    if (!app->settings->gameInfo || app->setUp->active) return;
 
     drawShadedBox(panelX, panelY, panelX + PanelWidth, panelY - PanelHeight);
 
@@ -150,20 +148,13 @@ void InfoPanel::draw() {
 
 void InfoPanel::notateMove(int side, MoveWord move, const PositionSnapshot& before,
                            char glyphs[4]) {
-    int fromFile = move.fromFile(), fromRank = move.fromRank();
-    int toFile = move.toFile(), toRank = move.toRank();
-    glyphs[0] = pieceGlyph(before.bytes[move.fromSquare()], side);
-    glyphs[1] = numberGlyph(fileNumber(fromFile, side), side);
-    if (fromRank == toRank) {
-        glyphs[2] = Across;
-        glyphs[3] = numberGlyph(fileNumber(toFile, side), side);
-        return;
-    }
-    bool forward = side == Red ? toRank < fromRank : toRank > fromRank;
-    glyphs[2] = forward ? Advance : Retreat;
-    // Along a file the last glyph counts the ranks moved; a diagonal move names its file.
-    glyphs[3] = fromFile == toFile ? numberGlyph(std::abs(toRank - fromRank), side)
-                                   : numberGlyph(fileNumber(toFile, side), side);
+    // The panel's four glyphs name the piece by its file even when another of its kind stands
+    // on that file: the piece, its file, the direction, then the target file or the count.
+    const MoveParts parts = describeMove(before, move);
+    glyphs[0] = pieceGlyph(parts.type, side);
+    glyphs[1] = numberGlyph(parts.fileNumber, side);
+    glyphs[2] = parts.direction > 0 ? Advance : parts.direction < 0 ? Retreat : Across;
+    glyphs[3] = numberGlyph(parts.number, side);
 }
 
 void InfoPanel::setShown(bool shown) {

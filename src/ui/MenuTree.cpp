@@ -52,6 +52,7 @@ enum MenuId {
     HintId = 43,
     ResignId = 44,
     OfferDrawId = 45,
+    SetUpId = 46,
 };
 
 const char* onOff(bool value) {
@@ -125,10 +126,9 @@ const struct {
     int id;
     DeferredCommand command;
 } BoardCommands[] = {
-    {NewId, DeferredCommand::NewGame},
-    {OpenId, DeferredCommand::Open},
-    {SaveId, DeferredCommand::Save},
-    {SaveAsId, DeferredCommand::SaveAs},
+    {NewId, DeferredCommand::NewGame}, {OpenId, DeferredCommand::Open},
+    {SaveId, DeferredCommand::Save},   {SaveAsId, DeferredCommand::SaveAs},
+    {SetUpId, DeferredCommand::SetUp},
 };
 
 } // namespace
@@ -152,6 +152,7 @@ MenuTree::MenuTree(ChessApp* app_, int x_, int y_)
     bluePlayerItem = make(gameItem, "", BluePlayerId);
     levelItem = make(gameItem, "", LevelId);
     bookMoveItem = make(gameItem, "", BookMoveId);
+    setUpItem = make(gameItem, "Set up position", SetUpId);
     clockItem = make(gameItem, "", ClockId);
     masterItem = make(gameItem, "", MasterId);
     hintItem = make(gameItem, "Hint", HintId);
@@ -178,7 +179,8 @@ MenuTree::~MenuTree() {
                          saveAsItem,         quitItem,
                          gameItem,           redPlayerItem,
                          bluePlayerItem,     levelItem,
-                         bookMoveItem,       masterItem,
+                         bookMoveItem,       setUpItem,
+                         clockItem,          masterItem,
                          hintItem,           resignItem,
                          offerDrawItem,      cameraItem,
                          cameraViewItems[0], cameraViewItems[1],
@@ -349,8 +351,11 @@ void MenuTree::saveGameAs() {
 // then saves or loads the game; a dialog that could not do its work is reported.
 void MenuTree::chooseFileAndAct(bool save) {
     char path[Game::FileNameSize];
-    const DialogResult result = save ? chooseFileToSave(path, sizeof path, processWindowEvents)
-                                     : chooseFileToOpen(path, sizeof path, processWindowEvents);
+    // A game from a set-up position is saved as PGN unless the player names another format.
+    const char* extension = app->game->fromStandardStart() ? ".qdr" : ".pgn";
+    const DialogResult result =
+        save ? chooseFileToSave(path, sizeof path, processWindowEvents, extension)
+             : chooseFileToOpen(path, sizeof path, processWindowEvents);
     if (result != DialogResult::Confirmed)
         reportDialogProblem(result);
     else if (save)

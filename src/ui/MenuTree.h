@@ -20,6 +20,7 @@ class MenuTree : public MenuItem, public MenuReceiver {
     MenuItem* bluePlayerItem;
     MenuItem* levelItem;
     MenuItem* bookMoveItem;
+    MenuItem* setUpItem;
     MenuItem* clockItem;
     MenuItem* hintItem;
     MenuItem* resignItem;

@@ -2,6 +2,7 @@
 #include "ui/PlayControls.h"
 
 #include "app/ChessApp.h"
+#include "app/SetUpMode.h"
 #include "game/Game.h"
 #include "render/ShadedBox.h"
 #include "render/Text.h"
@@ -188,6 +189,8 @@ bool PlayControls::click(int button, int state, int px, int py) {
 void PlayControls::press(Button button) {
     switch (button) {
     case PlayPause:
+        // Play ends the setting up: the game goes on as it was.
+        app->setUp->cancel();
         if (app->game->gameOver) {
             // Nothing to start or stop: the result is shown again.
             char text[128];

@@ -208,7 +208,9 @@ def test_save_back_forward_new_open_and_continue(binary, rundir):
         wait_for(lambda: file_bytes(saved) == b"B7E7\tH0G2\n", "the saved file")
         # The chooser is titled and opens in the home folder before the first choice.
         save_call = ("--file-selection|--title=Save the game|--save|--confirm-overwrite|"
-                     "--filename=%s/|--file-filter=Quendar save file | *.qdr|" % home)
+                     "--filename=%s/|--file-filter=Quendar save file | *.qdr|"
+                     "--file-filter=PGN game | *.pgn *.PGN|"
+                     "--file-filter=FEN position | *.fen *.FEN|" % home)
         with open(log) as f:
             assert f.read().splitlines() == [save_call, save_call]
         assert sorted(os.listdir(files)) == ["answer", "chooser.log", "first.qdr"]
@@ -240,7 +242,8 @@ def test_save_back_forward_new_open_and_continue(binary, rundir):
         # Open starts where the game was saved.
         assert len(calls) == 3 and calls[2] == (
             "--file-selection|--title=Open a saved game|--filename=%s/|"
-            "--file-filter=Quendar save file | *.qdr|" % files), calls
+            "--file-filter=Quendar save file | *.qdr|--file-filter=PGN game | *.pgn *.PGN|"
+            "--file-filter=FEN position | *.fen *.FEN|--file-filter=All files | *|" % files), calls
     finally:
         game.close()
         bins.close()

@@ -3,13 +3,17 @@
 // application's own mouse routing in window coordinates.
 #include "app/ChessApp.h"
 #include "app/ScreenDensity.h"
+#include "app/SetUpMode.h"
 #include "app/TitleSequence.h"
 #include "config/Settings.h"
 #include "game/ComputerPlayer.h"
 #include "game/Game.h"
 #include "game/HumanPlayer.h"
+#include "game/PositionEditor.h"
 #include "render/Camera.h"
 #include "render/OverlayScale.h"
+#include "render/PieceModel.h"
+#include "rules/Fen.h"
 #include "ui/InfoPanel.h"
 #include "ui/MenuTree.h"
 #include "ui/PlayControls.h"
@@ -355,8 +359,13 @@ TEST_F(Widgets, HoverHighlightsOneRowAndTickTurnsItsGlyph) {
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(menu->tick());
     EXPECT_EQ(menu->fileItem->spin, 3);
     EXPECT_EQ(menu->gameItem->spin, 0);
+    // Straight down onto Game, the next row: File lets go and Game lights in the same move.
+    EXPECT_TRUE(menu->hover(30, 420));
+    EXPECT_FALSE(menu->fileItem->hovered);
+    EXPECT_TRUE(menu->gameItem->hovered);
     EXPECT_TRUE(menu->hover(300, 300)); // away
     EXPECT_FALSE(menu->fileItem->hovered);
+    EXPECT_FALSE(menu->gameItem->hovered);
     EXPECT_EQ(menu->fileItem->spin, 0);
     EXPECT_FALSE(menu->tick());
 }
@@ -415,17 +424,86 @@ TEST_F(Widgets, LabelsShowTheSettings) {
     for (const auto& [item, id] : ids) EXPECT_EQ(item->id, id) << item->label;
     EXPECT_EQ(m->childCount, 5);
     EXPECT_EQ(m->children[4], m->helpItem);
-    // The Game list: the rows of the levels and the book, then those of a match.
-    MenuItem* const gameRows[] = {m->redPlayerItem, m->bluePlayerItem, m->levelItem,
-                                  m->bookMoveItem,  m->clockItem,      m->masterItem,
-                                  m->hintItem,      m->resignItem,     m->offerDrawItem};
-    ASSERT_EQ(m->gameItem->childCount, 9);
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(m->gameItem->children[i], gameRows[i]) << i;
+    // The Game list: the rows of the levels and the book, Set up position, then those of a
+    // match.
+    MenuItem* const gameRows[] = {
+        m->redPlayerItem, m->bluePlayerItem, m->levelItem, m->bookMoveItem, m->setUpItem,
+        m->clockItem,     m->masterItem,     m->hintItem,  m->resignItem,   m->offerDrawItem};
+    ASSERT_EQ(m->gameItem->childCount, 10);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(m->gameItem->children[i], gameRows[i]) << i;
     EXPECT_EQ(m->displayItem->childCount, 6);
     EXPECT_EQ(m->displayItem->children[5], m->advancedItem);
 
     // Widths follow the label: a longer label gives a wider row.
     EXPECT_GT(m->bluePlayerItem->width, m->redPlayerItem->width);
+}
+
+// Setting up takes the board over without touching the game: Escape, Play and the game's
+// commands bring the game back as it was; Done plays from the position set up.
+TEST_F(Widgets, SetUpModeLeavesTheGameAsItWasUntilDone) {
+    Game& game = *app->game;
+    ASSERT_TRUE(game.makeMove(MoveWord(7, 7, 4, 7)));
+    game.unsavedMoves = true;
+    app->syncModels();
+    const std::string before = positionToFen(game);
+    auto modelsMatchTheGame = [&] {
+        for (int side = 0; side < 2; ++side)
+            for (int index = 0; index < PiecesPerSide; ++index) {
+                const Piece* p = game.pieces[side][index];
+                const PieceModel* model = app->pieceModels[side][index];
+                if (model->visible != p->alive) return false;
+                if (p->alive && (model->file != float(p->file) || model->rank != float(p->rank)))
+                    return false;
+            }
+        return true;
+    };
+    SetUpMode& setUp = *app->setUp;
+    struct Way {
+        const char* what;
+        void (*leave)(ChessApp& app);
+    } ways[] = {
+        {"Escape", [](ChessApp& a) { a.escape(); }},
+        {"Cancel", [](ChessApp& a) { a.setUp->onCommand(a.setUp->rows[6]); }},
+        {"Play", [](ChessApp& a) { a.playControls->press(PlayControls::PlayPause); }},
+        {"Hint", [](ChessApp& a) { a.menu->onCommand(a.menu->hintItem); }},
+    };
+    for (const Way& way : ways) {
+        app->menu->onCommand(app->menu->setUpItem);
+        ASSERT_TRUE(setUp.active) << way.what;
+        EXPECT_EQ(status(), "Set up: click a piece, then a square or the tray");
+        setUp.onCommand(setUp.rows[1]); // Clear board: every piece in the tray
+        for (const auto& side : app->pieceModels)
+            for (const PieceModel* model : side) {
+                EXPECT_TRUE(model->visible);
+                EXPECT_TRUE(model->file < 0 || model->file > 8) << way.what;
+            }
+        way.leave(*app);
+        EXPECT_FALSE(setUp.active) << way.what;
+        EXPECT_EQ(positionToFen(game), before) << way.what;
+        EXPECT_TRUE(modelsMatchTheGame()) << way.what;
+        EXPECT_TRUE(game.unsavedMoves);
+        game.paused = true;
+    }
+
+    // Done refuses a position that cannot occur and stays; one that can becomes the game's
+    // start, the game before it kept.
+    app->menu->onCommand(app->menu->setUpItem);
+    setUp.onCommand(setUp.rows[1]);
+    setUp.onCommand(setUp.rows[5]);
+    EXPECT_TRUE(setUp.active);
+    EXPECT_EQ(status(), "Red has no king");
+    std::string reason;
+    ASSERT_TRUE(setUp.editor->readFen("3k5/9/9/9/9/9/9/9/9/4K4 b", reason)) << reason;
+    setUp.syncModels();
+    setUp.onCommand(setUp.rows[0]); // To move: Red
+    EXPECT_STREQ(setUp.rows[0]->label, "To move: Red");
+    setUp.onCommand(setUp.rows[5]);
+    EXPECT_FALSE(setUp.active);
+    EXPECT_NE(status().find("Position set up: Red to move"), std::string::npos) << status();
+    EXPECT_NE(status().find("The previous game was kept in"), std::string::npos) << status();
+    EXPECT_EQ(positionToFen(game), "3k5/9/9/9/9/9/9/9/9/4K4 w - - 0 1");
+    EXPECT_FALSE(game.fromStandardStart());
+    EXPECT_TRUE(modelsMatchTheGame());
 }
 
 TEST_F(Widgets, LevelCyclesAndEveryChangeIsSaved) {
@@ -477,13 +555,13 @@ TEST_F(Widgets, ClockRowCyclesTheTimeControlsAndSavesThem) {
 
 TEST_F(Widgets, MasterRowCyclesItsTimesAfterBookMoveAndWritesItsLineOnceChanged) {
     MenuTree* m = app->menu;
-    // After the rows of the first release and the clock, before the rows of the match
-    // commands.
-    const MenuItem* gameRows[] = {m->redPlayerItem, m->bluePlayerItem, m->levelItem,
-                                  m->bookMoveItem,  m->clockItem,      m->masterItem,
-                                  m->hintItem,      m->resignItem,     m->offerDrawItem};
-    ASSERT_EQ(m->gameItem->childCount, 9);
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(m->gameItem->children[i], gameRows[i]) << i;
+    // After the rows of the first release, Set up position and the clock, before the rows of
+    // the match commands.
+    const MenuItem* gameRows[] = {
+        m->redPlayerItem, m->bluePlayerItem, m->levelItem, m->bookMoveItem, m->setUpItem,
+        m->clockItem,     m->masterItem,     m->hintItem,  m->resignItem,   m->offerDrawItem};
+    ASSERT_EQ(m->gameItem->childCount, 10);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(m->gameItem->children[i], gameRows[i]) << i;
     EXPECT_STREQ(m->masterItem->label, "Master: off");
     EXPECT_EQ(app->masterMoveTimeMs(), 0);
 

@@ -8,6 +8,7 @@ import os
 import re
 import shutil
 import subprocess
+import tempfile
 import sys
 import unittest
 
@@ -49,12 +50,27 @@ class DesktopFiles(unittest.TestCase):
         parser.optionxform = str
         parser.read(entry)
         fields = parser["Desktop Entry"]
-        self.assertEqual(fields["Exec"], "quendar")
+        self.assertEqual(fields["Exec"], "quendar %f")
+        self.assertIn("application/x-quendar-game;", fields["MimeType"])
+        self.assertIn("application/x-chess-pgn;", fields["MimeType"])
         self.assertEqual(fields["Icon"], "quendar")
         self.assertEqual(fields["Categories"], "Game;BoardGame;")
         self.assertEqual(fields["Terminal"], "false")
         for key in ("Name", "GenericName", "Comment"):
             self.assertTrue(fields.get(key), key)
+
+    def test_file_types(self):
+        # A file type database built from the package's declaration names .qdr files ours.
+        with tempfile.TemporaryDirectory() as mime:
+            os.mkdir(os.path.join(mime, "packages"))
+            shutil.copy(self.path("share/mime/packages/org.quendar.Quendar.xml"),
+                        os.path.join(mime, "packages"))
+            done = subprocess.run(["update-mime-database", mime], capture_output=True, text=True)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            with open(os.path.join(mime, "globs2")) as f:
+                globs = f.read()
+        self.assertIn("application/x-quendar-game:*.qdr", globs)
+        self.assertIn("application/x-chess-fen:*.fen", globs)
 
     def test_appstream_record(self):
         record = self.path("share/metainfo/org.quendar.Quendar.metainfo.xml")

@@ -13,6 +13,7 @@ INSTALLED_FILES = sorted(
     ["games/quendar", "games/quendar-engine",
      "share/applications/org.quendar.Quendar.desktop",
      "share/metainfo/org.quendar.Quendar.metainfo.xml",
+     "share/mime/packages/org.quendar.Quendar.xml",
      "share/man/man6/quendar.6.gz", "share/man/man6/quendar-engine.6.gz",
      "share/doc/quendar/copyright", "share/doc/quendar/changelog.gz",
      "share/quendar/books.dat", "share/quendar/UserGuide.txt", "share/quendar/quendar.cfg"]

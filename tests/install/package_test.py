@@ -45,7 +45,7 @@ class Package(unittest.TestCase):
         self.assertEqual(self.field("Architecture"), deb_arch())
         depends = [d.strip() for d in self.field("Depends").split(",")]
         # The desktop programs the game starts, and the libraries its programs link.
-        for wanted in ("zenity | kdialog", "xdg-utils"):
+        for wanted in ("zenity | kdialog", "xdg-utils", "xclip | xsel"):
             self.assertIn(wanted, depends)
         names = " ".join(depends)
         for library in ("libglut3", "libgl1", "libglu1", "libstdc++6", "libc6"):

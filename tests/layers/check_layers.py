@@ -31,8 +31,10 @@ ALLOWED = {
     "src/app": GUI,
     "tools/bookgen": {"rules", "ai"},
     "tools/engine": CORE,
+    "tools/gamefile": {"rules"},
     "tools/layout": GUI,
     "bench/render": GUI,
+    "bench/codec": {"rules"},
     "tests/alloc": CORE,
     # The frame pacer needs no window: its unit tests are GL-free.
     "tests/unit": CORE | {"config", "app/FramePacer.h"},

@@ -88,10 +88,21 @@ std::vector<std::string> chooserArgs(const std::string& program, bool save,
         }
         args.push_back("--filename=" + folder);
         args.push_back("--file-filter=Quendar save file | *.qdr");
+        args.push_back("--file-filter=PGN game | *.pgn *.PGN");
+        args.push_back("--file-filter=FEN position | *.fen *.FEN");
+        if (!save) args.push_back("--file-filter=All files | *");
         return args;
     }
-    return {"--title", save ? "Save the game" : "Open a saved game",
-            save ? "--getsavefilename" : "--getopenfilename", folder, "*.qdr|Quendar save file"};
+    // kdialog takes the filters as one argument of lines; the stand-in logs it line by line.
+    std::vector<std::string> args = {"--title",
+                                     save ? "Save the game" : "Open a saved game",
+                                     save ? "--getsavefilename" : "--getopenfilename",
+                                     folder,
+                                     "*.qdr|Quendar save file",
+                                     "*.pgn *.PGN|PGN game",
+                                     "*.fen *.FEN|FEN position"};
+    if (!save) args.push_back("*|All files");
+    return args;
 }
 
 TEST_F(StandInPrograms, ChooserIsRunWithItsArgumentsAndItsAnswerIsUnderstood) {
@@ -195,6 +206,20 @@ TEST_F(StandInPrograms, SaveAddsTheExtensionAndAsksBeforeReplacingThatFile) {
         }
     }
     EXPECT_NE(access((dir + "/pwned").c_str(), F_OK), 0);
+}
+
+// A game from a set-up position: the chooser shows PGN first and a bare name becomes .pgn.
+TEST_F(StandInPrograms, SaveOfferingPgnFirstAddsItsExtension) {
+    std::ofstream(dir + "/answer") << dir << "/puzzle\n";
+    install("zenity", "/bin/cat '" + dir + "/answer'");
+    char path[512];
+    ASSERT_EQ(chooseFileToSave(path, sizeof path, nullptr, ".pgn"), DialogResult::Confirmed);
+    rememberFolderOf("");
+    EXPECT_EQ(std::string(path), dir + "/puzzle.pgn");
+    const std::vector<std::string> args = argsOf("zenity");
+    ASSERT_EQ(args.size(), 8u);
+    EXPECT_EQ(args[5], "--file-filter=PGN game | *.pgn *.PGN");
+    EXPECT_EQ(args[6], "--file-filter=Quendar save file | *.qdr");
 }
 
 TEST_F(StandInPrograms, ChooserOpensWhereTheLastChosenFileIs) {

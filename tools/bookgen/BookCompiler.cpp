@@ -1,11 +1,10 @@
 #include "BookCompiler.h"
 
-#include "Notation.h"
 #include "rules/Board.h"
 #include "rules/Fen.h"
 #include "rules/Legality.h"
+#include "rules/MoveNotation.h"
 #include "rules/MoveText.h"
-#include "rules/Perft.h"
 
 #include <algorithm>
 #include <cctype>
@@ -138,7 +137,12 @@ bool BookCompiler::compileVariation(const std::string& path, const std::vector<S
             error = at + "not a move word (file A-I, rank 0-9, file A-I, rank 0-9)";
             return false;
         }
-        const std::string name = moveNotation(board, m);
+        const Piece* mover = board.grid[m.fromSquare()];
+        const std::string name = mover ? writeMove(board, m, Notation::Chinese) : "";
+        MoveWord named;
+        const bool notationFits =
+            s.notation.empty() ||
+            (readMove(board, s.notation, named) == MoveReading::Read && named == m);
         PositionSnapshot before;
         board.takeSnapshot(before);
         const int side = board.sideToMove;
@@ -147,7 +151,7 @@ bool BookCompiler::compileVariation(const std::string& path, const std::vector<S
             error = at + why;
             return false;
         }
-        if (!s.notation.empty() && canonicalNotation(s.notation) != name) {
+        if (!notationFits) {
             error = at + "the notation says " + s.notation + " but the move is " + name;
             return false;
         }
@@ -254,22 +258,19 @@ bool BookCompiler::translateFile(const char* path, std::string& error) {
         }
         std::string words, notation;
         for (const std::string& token : line.words) {
-            const std::string wanted = canonicalNotation(token);
-            MoveWord legal[MaxLegalMoves];
-            const int legalCount = legalMoves(board, legal);
-            std::vector<MoveWord> found;
-            for (int i = 0; i < legalCount; ++i)
-                if (moveNotation(board, legal[i]) == wanted) found.push_back(legal[i]);
-            if (found.size() != 1) {
+            MoveWord found;
+            const MoveReading reading = readMove(board, token, found);
+            if (reading != MoveReading::Read) {
                 error = where + ": '" + token +
-                        (found.empty() ? "' is no legal move" : "' names several moves");
+                        (reading == MoveReading::Ambiguous ? "' names several moves"
+                                                           : "' is no legal move");
                 return false;
             }
             if (!notation.empty()) notation += ' ';
             if (board.sideToMove == Red) notation += std::to_string(board.plyCount / 2 + 1) + '.';
-            notation += wanted;
-            board.makeMove(found[0]);
-            words += (words.empty() ? "" : " ") + savedGameWord(found[0]);
+            notation += writeMove(board, found, Notation::Chinese);
+            board.makeMove(found);
+            words += (words.empty() ? "" : " ") + savedGameWord(found);
         }
         // Comments line up when a line holds at most six moves.
         std::string code = (line.continued ? "+ " : "") + words;

@@ -139,7 +139,7 @@ class Quendar:
     """The game running in its own temporary working directory."""
 
     def __init__(self, binary, rundir, config=None, files=None, env=None, cwd=None,
-                 prepare=None):
+                 prepare=None, args=None):
         geometry = load_layout(binary)
         if (geometry.width, geometry.height) != (WIDTH, HEIGHT):
             raise AssertionError("the game's window is %dx%d" % (geometry.width, geometry.height))
@@ -171,7 +171,8 @@ class Quendar:
         for attempt in range(3):
             self.started = time.monotonic()
             with open(self.stdout_path, "w") as out, open(self.stderr_path, "w") as err:
-                self.proc = subprocess.Popen([os.path.abspath(binary)], cwd=self.workdir,
+                self.proc = subprocess.Popen([os.path.abspath(binary)] + list(args or []),
+                                             cwd=self.workdir,
                                              env=env, stdout=out, stderr=err)
             try:
                 self.window = self._find_window()
@@ -369,8 +370,8 @@ def status_strip(shot):
 # The menu, as the game builds it: (label, children).
 MENU = ("Main Menu", [
     ("File", [("New", []), ("Open", []), ("Save", []), ("Save as", []), ("Quit", [])]),
-    ("Game", [("Red", []), ("Blue", []), ("Level", []), ("Book move", []), ("Clock", []),
-              ("Master", []), ("Hint", []), ("Resign", []), ("Offer draw", [])]),
+    ("Game", [("Red", []), ("Blue", []), ("Level", []), ("Book move", []), ("Set up position", []),
+              ("Clock", []), ("Master", []), ("Hint", []), ("Resign", []), ("Offer draw", [])]),
     ("Camera", [("Normal Red", []), ("Normal Blue", []), ("Top Red", []), ("Top Blue", [])]),
     ("Display", [("Full screen", []), ("Board texture", []), ("Mirror effect", []),
                  ("Slide piece", []), ("Game info", []),

@@ -6,6 +6,7 @@
 // pieces; and whatever was loaded saves and loads back to the same record.
 #include "FuzzSupport.h"
 #include "game/Game.h"
+#include "game/GameExchange.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -77,6 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(f != nullptr, "cannot write the input file");
     std::fwrite(data, 1, size, f);
     std::fclose(f);
+    // PGN and FEN content opens as another program's game whatever the name (fuzz_pgn covers
+    // that reader): this fuzzer keeps to what the game reads as saved-game words, asking the
+    // game's own test for it.
+    const size_t head = size < 64 * 1024 ? size : 64 * 1024; // what the game looks at
+    if (holdsOtherFormat(reinterpret_cast<const char*>(data), head, path.c_str())) return 0;
 
     listener.messages.clear();
     const std::vector<uint32_t> earlier = recordOf(game);

@@ -1,0 +1,222 @@
+// Game files of other programs, read and written through the rules' game codec: PGN (the first
+// game of a file of any size), FEN lines and move lists in any notation, and the PGN and FEN
+// that Save writes.
+#include "game/GameExchange.h"
+
+#include "game/ComputerPlayer.h"
+#include "game/Game.h"
+#include "platform/AtomicFile.h"
+#include "rules/Fen.h"
+#include "rules/Pgn.h"
+#include "rules/PositionCheck.h"
+#include "rules/TextStream.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <sys/stat.h>
+
+namespace {
+
+// A loaded game leaves room in the record for the search's trial moves.
+constexpr int MaxLoadedMoves = RecordSize - ComputerPlayer::MaxPly;
+constexpr int MessageSize = 2 * PATH_MAX + 256;
+
+bool hasExtension(const char* path, const char* extension) {
+    const char* name = std::strrchr(path, '/');
+    name = name ? name + 1 : path;
+    const char* dot = std::strrchr(name, '.');
+    if (!dot || dot == name) return false;
+    for (size_t i = 0;; ++i) {
+        const char a = char(std::tolower(static_cast<unsigned char>(dot[i])));
+        if (a != extension[i]) return false;
+        if (a == '\0') return true;
+    }
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// A saved-game word: file letter, rank digit, file letter, rank digit.
+bool isSavedGameWord(const char* w, size_t length) {
+    return length >= 4 && w[0] >= 'A' && w[0] <= 'I' && w[1] >= '0' && w[1] <= '9' && w[2] >= 'A' &&
+           w[2] <= 'I' && w[3] >= '0' && w[3] <= '9';
+}
+
+void keepPath(char* fileName, const char* path) {
+    const size_t length = std::strlen(path);
+    if (length >= size_t(Game::FileNameSize))
+        fileName[0] = '\0';
+    else
+        std::memmove(fileName, path, length + 1);
+}
+
+std::string today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y.%m.%d", &local);
+    return text;
+}
+
+} // namespace
+
+SaveFormat saveFormatOf(const char* path) {
+    if (hasExtension(path, ".pgn")) return SaveFormat::Pgn;
+    if (hasExtension(path, ".fen")) return SaveFormat::Fen;
+    return SaveFormat::SavedGame;
+}
+
+bool holdsOtherFormat(const char* head, size_t size, const char* path) {
+    size_t at = 0;
+    if (size >= 3 && std::memcmp(head, "\xEF\xBB\xBF", 3) == 0) at = 3;
+    while (at < size && isBlank(head[at])) ++at;
+    if (at == size) return false; // empty: a saved game with no moves
+    // Zero bytes are no text: a plain file not named as a saved game is told so; the rest
+    // (devices among them) get the saved game's message.
+    if (std::memchr(head, '\0', size)) {
+        struct stat st;
+        return !hasExtension(path, ".qdr") && stat(path, &st) == 0 && S_ISREG(st.st_mode);
+    }
+    const char first = head[at];
+    if (first == '[') return true;
+    if (first == '{' || first == ';' || first == '%') return !hasExtension(path, ".qdr");
+    size_t end = at;
+    while (end < size && !isBlank(head[end])) ++end;
+    const std::string word(head + at, end - at);
+    if (looksLikeFenPlacement(word)) return true;
+    if (isSavedGameWord(head + at, end - at)) return false;
+    // Moves in another notation, or no game at all: a saved game's name keeps the saved
+    // game's reading and its message.
+    return !hasExtension(path, ".qdr");
+}
+
+bool Game::loadOtherFormat(const char* path, const char* head, size_t size) {
+    char message[MessageSize];
+    auto refuse = [&](const char* why) {
+        std::snprintf(message, sizeof message, "Error in loading '%s': %s", path, why);
+        listener->showMessage(message);
+        return false;
+    };
+    if (std::memchr(head, '\0', size)) return refuse("not a text file");
+    TextStream in;
+    switch (in.open(path)) {
+    case TextStream::Opening::Opened:
+        break;
+    case TextStream::Opening::CannotOpen:
+        return false;
+    case TextStream::Opening::NotAFile:
+        return refuse("not a game file");
+    case TextStream::Opening::Binary:
+        return refuse("not a text file");
+    }
+    GameTextReader reader(in);
+    static GameText text;
+    if (!reader.next(&text)) return refuse("no game in the file");
+    static GameRecord record;
+    GameFault fault;
+    const bool failed = !readGame(text, record, fault, MaxLoadedMoves);
+    int games = 1;
+    while (reader.next(nullptr)) ++games;
+    char which[64] = "";
+    if (games > 1) std::snprintf(which, sizeof which, " of %d", games);
+
+    if (failed && record.moves.empty()) {
+        // Nothing of the file can be used: the game on screen stays as it was.
+        std::snprintf(message, sizeof message, "Error in loading '%s': game 1, %s", path,
+                      fault.describe().c_str());
+        listener->showMessage(message);
+        return false;
+    }
+
+    const char* before = "";
+    if (keepUnsavedGames) {
+        switch (keepUnsavedGame()) {
+        case Keeping::Failed:
+            listener->showMessage(previousGameNotKept());
+            return false;
+        case Keeping::Kept:
+            before = previousGameKept();
+            break;
+        case Keeping::NothingToKeep:
+            break;
+        }
+    }
+    const char* joiner = before[0] ? "; " : "";
+
+    char pathCopy[FileNameSize];
+    if (path == fileName) path = std::strcpy(pathCopy, fileName);
+    newGame();
+    if (!record.startFen.empty()) applyStartPosition(record.startFen);
+    // The file's moves were read as played; another program judged their repetitions.
+    repetitionCheck = false;
+    for (MoveWord m : record.moves) makeMove(m);
+    repetitionCheck = true;
+    extendedRepetitionCheck = false;
+    unsavedMoves = false;
+    listener->syncModels();
+    if (failed) {
+        std::snprintf(message, sizeof message, "%s%sError in loading '%s': game 1, %s", before,
+                      joiner, path, fault.describe().c_str());
+        noteLeftOverCopy(message, sizeof message, path);
+        listener->showMessage(message);
+        return false;
+    }
+    // Save writes back to the file only when it holds this one game.
+    if (games == 1) keepPath(fileName, path);
+    if (games > 1)
+        std::snprintf(message, sizeof message, "%s%sgame 1%s in '%s' loaded successfully", before,
+                      joiner, which, path);
+    else
+        std::snprintf(message, sizeof message, "%s%sgame '%s' loaded successfully", before, joiner,
+                      path);
+    noteLeftOverCopy(message, sizeof message, path);
+    listener->showMessage(message);
+    return true;
+}
+
+void Game::applyStartPosition(const std::string& fen) {
+    setPositionFromFen(*this, fen, nullptr);
+    std::snprintf(startFen, sizeof startFen, "%s", fen.c_str());
+    if (std::strcmp(startFen, StartFen) == 0) startFen[0] = '\0';
+}
+
+bool Game::setUpPosition(const char* fen, std::string& reason) {
+    static Board trial;
+    trial.reset();
+    if (!setPositionFromFen(trial, fen, &reason) || !checkPosition(trial, reason)) return false;
+    const std::string position = positionToFen(trial);
+    if (position.size() >= size_t(FenSize)) {
+        reason = "the position is too long";
+        return false;
+    }
+    newGame();
+    applyStartPosition(position);
+    listener->syncModels();
+    return true;
+}
+
+std::string Game::pgnText(int count) const {
+    GameRecord record;
+    record.startFen = startFen;
+    for (int i = 0; i < count && i < RecordSize; ++i) record.moves.push_back(history[i].move);
+    auto name = [this](int side) {
+        return players[side] && players[side]->kind == PlayerKind::Computer ? "Quendar" : "Human";
+    };
+    record.tags = {{"Event", "Quendar game"}, {"Site", "?"},
+                   {"Date", today()},         {"Round", "-"},
+                   {"White", name(Red)},      {"Black", name(Blue)}};
+    record.result = "*";
+    if (gameOver && count == historyCount)
+        record.result = isDraw(result) ? "1/2-1/2" : winner == Red ? "1-0" : "0-1";
+    return writePgn(record, Notation::Coordinates);
+}
+
+bool Game::writeOtherFormat(const char* path, bool pgn) const {
+    const std::string text = pgn ? pgnText(historyCount) : positionToFen(*this) + "\n";
+    return replaceFileContents(path, text.data(), text.size());
+}

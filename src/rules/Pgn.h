@@ -1,0 +1,76 @@
+// Game files other programs write and read: PGN (any number of games), one FEN line with or
+// without "moves ...", and bare move lists, in any of the notations of rules/MoveNotation.h,
+// read from a TextStream a game at a time.
+#pragma once
+
+#include "rules/MoveNotation.h"
+#include "rules/TextStream.h"
+#include "rules/Types.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// One game: where it starts, its moves and its tags.
+struct GameRecord {
+    std::vector<std::pair<std::string, std::string>> tags; // in file order
+    std::string startFen;                                  // empty: the standard start
+    std::vector<MoveWord> moves;
+    std::string result = "*"; // "1-0", "0-1", "1/2-1/2" or "*"
+
+    // The value of a tag, or "" when the game has none.
+    std::string tag(const std::string& name) const;
+};
+
+// Why a game could not be read whole; `moves` of the record keeps the moves before the fault.
+struct GameFault {
+    enum Kind { None, BadMove, BadPosition, NotXiangqi, TooLong };
+    Kind kind = None;
+    int moveNumber = 0; // the move number as the file counts it (14 for "14. ..." )
+    std::string text;   // the move text as written, or the reason
+    // "move 14: 炮八平十", "bad FEN: ...": the part of a message after the game number.
+    std::string describe() const;
+};
+
+// A game's words as the file holds them, before any move is read.
+struct GameText {
+    std::vector<std::pair<std::string, std::string>> tags;
+    std::vector<std::string> moves; // move words (numbers, comments, variations taken out)
+    std::string result = "*";
+    bool fenLine = false; // a FEN line: startFen is in the tag "FEN"
+};
+
+class GameTextReader {
+  public:
+    explicit GameTextReader(TextStream& in) : in(in) {}
+    // The next game of the stream; false when no game is left. With `out` null the game is
+    // skipped (for counting).
+    bool next(GameText* out);
+
+    // Room for one game's words: a game longer than this is cut, and said so.
+    static constexpr size_t MaxMoves = 2000;
+    static constexpr size_t MaxWordLength = 64;
+
+  private:
+    TextStream& in;
+    bool lineStart = true;
+    int get();
+    void skipTo(int end);
+    void skipVariation();
+    bool readTag(GameText* out);
+    std::string readWord(int first);
+};
+
+// Plays the game's words from its start position: the moves that can be read go into
+// `record`; false with `fault` set at the first that cannot (the moves before it stay).
+// At most `maxMoves` moves are read; more is a TooLong fault.
+bool readGame(const GameText& text, GameRecord& record, GameFault& fault, int maxMoves);
+
+// Writes a game as PGN: the given tags (the seven standard ones first, as given), [FEN] and
+// [SetUp] for a game that starts elsewhere than the standard start, [Variant "xiangqi"], the
+// moves in `notation` with their Chinese notation as comments when the moves themselves are
+// not written in it, and the result.
+std::string writePgn(const GameRecord& game, Notation notation);
+
+// True when `text` (a whole word) is a FEN's placement field: ten ranks separated by '/'.
+bool looksLikeFenPlacement(const std::string& text);

@@ -1,0 +1,122 @@
+// quendar-gamefile: the game codec on the command line.
+//
+//   quendar-gamefile [--notation N] [--game K] FILE   game K (default 1) as PGN, moves in
+//                                                     notation N: coordinates (default), iccs,
+//                                                     wxf, chinese, simplified
+//   quendar-gamefile --fen [--game K] FILE            the position after game K's last move
+//   quendar-gamefile --count FILE                     the number of games in the file
+//
+// FILE is read by its content: PGN, a FEN line, moves in any notation, in UTF-8 or GB18030.
+// A fault is reported on standard error as the game prints it ("game 1, move 14: 炮八平十"),
+// with exit status 1; what was read before it is still written.
+#include "rules/Board.h"
+#include "rules/Fen.h"
+#include "rules/Pgn.h"
+#include "rules/TextStream.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr, "usage: quendar-gamefile [--notation coordinates|iccs|wxf|chinese|"
+                         "simplified] [--game K] FILE\n"
+                         "       quendar-gamefile --fen [--game K] FILE\n"
+                         "       quendar-gamefile --count FILE\n");
+    return 2;
+}
+
+bool notationNamed(const char* name, Notation& out) {
+    static const struct {
+        const char* name;
+        Notation notation;
+    } names[] = {{"coordinates", Notation::Coordinates},
+                 {"iccs", Notation::Iccs},
+                 {"wxf", Notation::Wxf},
+                 {"chinese", Notation::Chinese},
+                 {"simplified", Notation::Simplified}};
+    for (const auto& n : names)
+        if (std::strcmp(name, n.name) == 0) {
+            out = n.notation;
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Notation notation = Notation::Coordinates;
+    bool fen = false, count = false;
+    long wanted = 1;
+    int arg = 1;
+    for (; arg < argc - 1; ++arg) {
+        if (std::strcmp(argv[arg], "--fen") == 0)
+            fen = true;
+        else if (std::strcmp(argv[arg], "--count") == 0)
+            count = true;
+        else if (std::strcmp(argv[arg], "--notation") == 0 && arg + 1 < argc - 1 &&
+                 notationNamed(argv[arg + 1], notation))
+            ++arg;
+        else if (std::strcmp(argv[arg], "--game") == 0 && arg + 1 < argc - 1 &&
+                 (wanted = std::strtol(argv[arg + 1], nullptr, 10)) > 0)
+            ++arg;
+        else
+            return usage();
+    }
+    if (arg != argc - 1 || argv[arg][0] == '-') return usage();
+    const char* path = argv[arg];
+
+    TextStream in;
+    switch (in.open(path)) {
+    case TextStream::Opening::Opened:
+        break;
+    case TextStream::Opening::CannotOpen:
+        std::fprintf(stderr, "quendar-gamefile: %s: cannot open the file\n", path);
+        return 1;
+    case TextStream::Opening::NotAFile:
+        std::fprintf(stderr, "quendar-gamefile: %s: not a game file\n", path);
+        return 1;
+    case TextStream::Opening::Binary:
+        std::fprintf(stderr, "quendar-gamefile: %s: not a text file\n", path);
+        return 1;
+    }
+    GameTextReader reader(in);
+    if (count) {
+        long games = 0;
+        while (reader.next(nullptr)) ++games;
+        std::printf("%ld\n", games);
+        return 0;
+    }
+    for (long k = 1; k < wanted; ++k)
+        if (!reader.next(nullptr)) break;
+    GameText text;
+    if (!reader.next(&text)) {
+        std::fprintf(stderr, "quendar-gamefile: %s: no game %ld in the file\n", path, wanted);
+        return 1;
+    }
+    GameRecord record;
+    GameFault fault;
+    const bool whole = readGame(text, record, fault, 1 << 20);
+    if (fen) {
+        Board board;
+        if (!record.startFen.empty()) setPositionFromFen(board, record.startFen, nullptr);
+        board.repetitionCheck = false;
+        for (MoveWord m : record.moves) {
+            if (board.historyCount >= RecordSize - 1) board.forgetOldMoves(0);
+            board.makeMove(m);
+        }
+        std::printf("%s\n", positionToFen(board).c_str());
+    } else {
+        std::fputs(writePgn(record, notation).c_str(), stdout);
+    }
+    if (!whole) {
+        std::fprintf(stderr, "quendar-gamefile: %s: game %ld, %s\n", path, wanted,
+                     fault.describe().c_str());
+        return 1;
+    }
+    return 0;
+}
