@@ -94,6 +94,14 @@ void Game::takeTurn() {
         finish(GameResult::Time, mover ^ 1);
         return;
     }
+    if (historyCount > recorded && clock.enabled) {
+        // Kept for the game's file; a move played over one taken back replaces its reading.
+        const int index = historyCount - 1;
+        if (index <= clockReadings && index < RecordSize) {
+            clockAfter[index] = clock.left(mover);
+            clockReadings = index + 1;
+        }
+    }
     redoCount = 0;
     unsavedMoves = true;
     checkGameOver();
@@ -161,6 +169,11 @@ void Game::resultMessage(char* text, size_t size) const {
     formatResult(gameOver ? result : GameResult::None, winner, text, size);
 }
 
+void Game::setTimeControl(int minutes, int incrementSeconds) {
+    clock.configure(minutes, incrementSeconds);
+    clockReadings = 0;
+}
+
 void Game::newGame() {
     reset();
     startFen[0] = '\0';
@@ -169,6 +182,7 @@ void Game::newGame() {
     winner = -1;
     drawOfferSide = -1;
     clock.reset();
+    clockReadings = 0;
     redoCount = 0;
     unsavedMoves = false;
     updatePaused();

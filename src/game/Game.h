@@ -32,6 +32,13 @@ class Game : public Board {
     // The players' clocks (off unless a time control is set); the side to move's runs while
     // whoever runs the game says so, and each move made through takeTurn presses it.
     GameClock clock;
+    // The mover's clock after each move made on the clock, by its place in the record: the
+    // first clockReadings moves have one (none for moves read from a file, or made before
+    // the time control was chosen).
+    long long clockAfter[RecordSize];
+    int clockReadings = 0;
+    // A new time control (0 minutes: none) for both clocks, from the full time.
+    void setTimeControl(int minutes, int incrementSeconds);
     // How the game ended (None while it goes on) and who won (-1 for a draw).
     GameResult result;
     int winner;

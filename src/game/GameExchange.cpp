@@ -210,6 +210,21 @@ std::string Game::pgnText(int count) const {
     record.tags = {{"Event", "Quendar game"}, {"Site", "?"},
                    {"Date", today()},         {"Round", "-"},
                    {"White", name(Red)},      {"Black", name(Blue)}};
+    if (clock.enabled) {
+        // Seconds for the game, then "+" and the seconds added after each move.
+        auto seconds = [](long long ms) {
+            char text[32];
+            if (ms % 1000 == 0)
+                std::snprintf(text, sizeof text, "%lld", ms / 1000);
+            else
+                std::snprintf(text, sizeof text, "%lld.%03lld", ms / 1000, ms % 1000);
+            return std::string(text);
+        };
+        std::string control = seconds(clock.initialMillis);
+        if (clock.incrementMillis > 0) control += "+" + seconds(clock.incrementMillis);
+        record.tags.emplace_back("TimeControl", control);
+        for (int i = 0; i < count && i < clockReadings; ++i) record.clocks.push_back(clockAfter[i]);
+    }
     record.result = "*";
     if (gameOver && count == historyCount)
         record.result = isDraw(result) ? "1/2-1/2" : winner == Red ? "1-0" : "0-1";

@@ -5,6 +5,7 @@
 #include "rules/PositionCheck.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 
@@ -273,6 +274,14 @@ bool readGame(const GameText& text, GameRecord& record, GameFault& fault, int ma
     return true;
 }
 
+std::string clockText(long long millis) {
+    const long long seconds = millis > 0 ? millis / 1000 : 0; // the whole seconds left
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60,
+                  seconds % 60);
+    return text;
+}
+
 std::string writePgn(const GameRecord& game, Notation notation) {
     static const char* const Standard[7][2] = {
         {"Event", "?"}, {"Site", "?"},  {"Date", "????.??.??"}, {"Round", "?"},
@@ -323,6 +332,7 @@ std::string writePgn(const GameRecord& game, Notation notation) {
         line += (line.empty() ? "" : " ") + word;
     };
     bool first = true;
+    size_t index = 0;
     for (MoveWord m : game.moves) {
         if (board.historyCount >= RecordSize - 1) board.forgetOldMoves(0);
         const int number = board.plyCount / 2 + 1;
@@ -333,6 +343,8 @@ std::string writePgn(const GameRecord& game, Notation notation) {
         first = false;
         add(writeMove(board, m, notation));
         if (!chinese) add("{" + writeMove(board, m, Notation::Chinese) + "}");
+        if (index < game.clocks.size()) add("{[%clk " + clockText(game.clocks[index]) + "]}");
+        ++index;
         board.makeMove(m);
     }
     add(game.result);

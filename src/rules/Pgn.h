@@ -17,6 +17,9 @@ struct GameRecord {
     std::string startFen;                                  // empty: the standard start
     std::vector<MoveWord> moves;
     std::string result = "*"; // "1-0", "0-1", "1/2-1/2" or "*"
+    // Milliseconds left on the mover's clock after each move, from the first; a game played
+    // without a clock has none, and the moves past the last reading have none.
+    std::vector<long long> clocks;
 
     // The value of a tag, or "" when the game has none.
     std::string tag(const std::string& name) const;
@@ -69,8 +72,11 @@ bool readGame(const GameText& text, GameRecord& record, GameFault& fault, int ma
 // Writes a game as PGN: the given tags (the seven standard ones first, as given), [FEN] and
 // [SetUp] for a game that starts elsewhere than the standard start, [Variant "xiangqi"], the
 // moves in `notation` with their Chinese notation as comments when the moves themselves are
-// not written in it, and the result.
+// not written in it, each move's clock reading as a "{[%clk h:mm:ss]}" comment, and the result.
 std::string writePgn(const GameRecord& game, Notation notation);
+
+// A clock reading as a PGN clock comment holds it: "h:mm:ss", the whole seconds left.
+std::string clockText(long long millis);
 
 // True when `text` (a whole word) is a FEN's placement field: ten ranks separated by '/'.
 bool looksLikeFenPlacement(const std::string& text);

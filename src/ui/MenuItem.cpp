@@ -121,9 +121,11 @@ bool MenuItem::hover(int px, int py) {
     } else {
         hovered = false;
         spin = 0;
+        // Every visible row hears of the move: the pointer can leave one row and enter the
+        // next in one step, and both must change.
         if (expanded) {
-            for (int i = 0; i < childCount && !childChanged; ++i)
-                childChanged = children[i]->hover(px, py);
+            for (int i = 0; i < childCount; ++i)
+                if (children[i]->hover(px, py)) childChanged = true;
         }
     }
     return hovered != wasHovered || childChanged;

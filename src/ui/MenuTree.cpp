@@ -329,7 +329,7 @@ void MenuTree::nextClock() {
     s->clockMinutes = Controls[next][0];
     s->clockIncrement = Controls[next][1];
     // Both clocks start afresh with the new time control.
-    app->game->clock.configure(s->clockMinutes, s->clockIncrement);
+    app->game->setTimeControl(s->clockMinutes, s->clockIncrement);
     app->requestFrame();
     settingsChanged();
 }

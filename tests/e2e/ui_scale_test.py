@@ -118,9 +118,6 @@ class LargeScreenTest(QuendarTestCase):
                 # The label's box, right of the row's glyph, in window pixels.
                 left, top = 10 + 12 * depth + 18, 10 + 20 * index + 3
                 box = (2 * left, 2 * top, 2 * (left + 100), 2 * (top + 15))
-                # From off the menu: a row only lights when the pointer comes from elsewhere
-                # than the row above it (the next rows are not visited once one changed).
-                scaled.move_mouse(500, 500)
                 scaled.move_mouse(10 + 12 * depth + 20, 20 + 20 * index)
                 wait_for(lambda: white_pixels(game.screenshot(), box) > 0,
                          "row %r to light at its scaled place" % label)

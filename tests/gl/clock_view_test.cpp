@@ -9,6 +9,7 @@
 #include "ui/InfoPanel.h"
 #include "ui/MenuTree.h"
 #include "ui/PlayControls.h"
+#include "ui/StatusLine.h"
 
 #include <algorithm>
 #include <vector>
@@ -156,6 +157,35 @@ TEST_F(AppTest, ClocksDrawOnlyInTheirBoxesAndOnlyWhenOn) {
     EXPECT_STREQ(app->clockView->shown[Red], "5:00");
     EXPECT_STREQ(app->clockView->shown[Blue], "5:00");
     EXPECT_FALSE(app->clockView->changed());
+}
+
+TEST_F(AppTest, TheClockComesFromTheSettingsAndAFaultyValueIsNamed) {
+    EXPECT_FALSE(game().clock.enabled) << "no Clock line: no clock";
+    const struct {
+        int minutes, increment;
+        bool faulty;
+        long long initial, incrementMillis;
+    } cases[] = {{10, 5, false, 600000, 5000}, {0, 0, true, 0, 0}, {180, 0, false, 10800000, 0}};
+    for (const auto& c : cases) {
+        delete app;
+        app = nullptr;
+        settings.loaded = true;
+        settings.clockMinutes = c.minutes;
+        settings.clockIncrement = c.increment;
+        settings.clockFaulty = c.faulty;
+        app = new TestApp(&settings);
+        EXPECT_EQ(game().clock.enabled, c.initial > 0) << c.minutes;
+        EXPECT_EQ(game().clock.left(Red), c.initial);
+        EXPECT_EQ(game().clock.left(Blue), c.initial);
+        EXPECT_EQ(game().clock.incrementMillis, c.incrementMillis);
+        EXPECT_EQ(game().clock.running(), -1) << "no clock runs before the game does";
+        if (c.faulty)
+            EXPECT_STREQ(app->statusLine->text,
+                         "Faulty Clock value in quendar.cfg: the clock is off");
+        else
+            EXPECT_STRNE(app->statusLine->text,
+                         "Faulty Clock value in quendar.cfg: the clock is off");
+    }
 }
 
 } // namespace

@@ -359,8 +359,13 @@ TEST_F(Widgets, HoverHighlightsOneRowAndTickTurnsItsGlyph) {
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(menu->tick());
     EXPECT_EQ(menu->fileItem->spin, 3);
     EXPECT_EQ(menu->gameItem->spin, 0);
+    // Straight down onto Game, the next row: File lets go and Game lights in the same move.
+    EXPECT_TRUE(menu->hover(30, 420));
+    EXPECT_FALSE(menu->fileItem->hovered);
+    EXPECT_TRUE(menu->gameItem->hovered);
     EXPECT_TRUE(menu->hover(300, 300)); // away
     EXPECT_FALSE(menu->fileItem->hovered);
+    EXPECT_FALSE(menu->gameItem->hovered);
     EXPECT_EQ(menu->fileItem->spin, 0);
     EXPECT_FALSE(menu->tick());
 }

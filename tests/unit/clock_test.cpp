@@ -7,6 +7,8 @@
 #include "game/GameClock.h"
 #include "game/HumanPlayer.h"
 #include "game/TimeSource.h"
+#include "rules/Pgn.h"
+#include "rules/TextStream.h"
 
 #include <fstream>
 #include <memory>
@@ -253,6 +255,71 @@ TEST_F(ClockedGame, TheStrongSearchTakesItsTimeFromTheClock) {
     const TimeManager& planned = game->computerPlayer->master.timeManager();
     EXPECT_FALSE(planned.fixedTime);
     EXPECT_LE(planned.maximumMs, 1.0);
+}
+
+TEST_F(ClockedGame, APgnCarriesTheTimeControlAndTheClockAfterEachMove) {
+    // One minute and two seconds a move: Red uses 4 s, Blue 1.5 s, Red 70 ms.
+    const long long uses[] = {4000, 1500, 70};
+    listener.script = {mv("b2e2"), mv("h9g7"), mv("h0g2")};
+    for (long long used : uses) {
+        game->clock.run(game->sideToMove);
+        time.now += used;
+        game->takeTurn();
+    }
+    ASSERT_EQ(game->historyCount, 3);
+    std::string pgn = game->pgnText(game->historyCount);
+    EXPECT_NE(pgn.find("[TimeControl \"60+2\"]\n"), std::string::npos) << pgn;
+    const size_t first = pgn.find("{[%clk 0:00:58]}");
+    const size_t second = pgn.find("{[%clk 0:01:00]}");
+    const size_t third = pgn.find("{[%clk 0:00:59]}");
+    ASSERT_NE(first, std::string::npos) << pgn;
+    EXPECT_GT(second, first);
+    EXPECT_GT(third, second);
+
+    // Read back, the comments are only comments.
+    TextStream in;
+    in.openText(pgn);
+    GameTextReader reader(in);
+    GameText words;
+    ASSERT_TRUE(reader.next(&words));
+    GameRecord record;
+    GameFault fault;
+    ASSERT_TRUE(readGame(words, record, fault, 1000)) << fault.describe();
+    EXPECT_EQ(record.moves.size(), 3u);
+    EXPECT_EQ(record.tag("TimeControl"), "60+2");
+
+    // A move played over one taken back replaces its reading; a part of the game written
+    // (a kept game's moves up to a point) has the readings of its moves.
+    game->back();
+    game->paused = false;
+    listener.script.push_back(mv("b0c2"));
+    game->clock.run(Red);
+    time.now += 10000;
+    game->takeTurn();
+    pgn = game->pgnText(game->historyCount);
+    EXPECT_EQ(pgn.find("{[%clk 0:00:59]}"), std::string::npos) << pgn;
+    EXPECT_NE(pgn.find("{[%clk 0:00:51]}"), std::string::npos) << "59.93 s - 10 s + 2 s\n" << pgn;
+    EXPECT_EQ(game->pgnText(1).find("{[%clk 0:01:00]}"), std::string::npos);
+
+    // A new time control starts the readings afresh; without a clock there is neither tag nor
+    // reading.
+    game->setTimeControl(0, 0);
+    pgn = game->pgnText(game->historyCount);
+    EXPECT_EQ(pgn.find("TimeControl"), std::string::npos) << pgn;
+    EXPECT_EQ(pgn.find("%clk"), std::string::npos) << pgn;
+    game->setTimeControl(5, 0);
+    EXPECT_EQ(game->pgnText(game->historyCount).find("%clk"), std::string::npos);
+    EXPECT_NE(game->pgnText(game->historyCount).find("[TimeControl \"300\"]"), std::string::npos);
+}
+
+TEST(PgnClock, ReadingsAsHoursMinutesAndWholeSeconds) {
+    const struct {
+        long long millis;
+        const char* text;
+    } cases[] = {{0, "0:00:00"},       {-300, "0:00:00"},    {999, "0:00:00"},
+                 {59999, "0:00:59"},   {60000, "0:01:00"},   {3599000, "0:59:59"},
+                 {3600000, "1:00:00"}, {10800000, "3:00:00"}};
+    for (const auto& c : cases) EXPECT_EQ(clockText(c.millis), c.text) << c.millis;
 }
 
 } // namespace
