@@ -2,7 +2,10 @@
 
 #include "game/ComputerPlayer.h"
 #include "game/Game.h"
+#include "game/ThinkingTime.h"
 #include "rules/Legality.h"
+
+#include <algorithm>
 
 EnginePlayer::EnginePlayer(Game* game_, const std::string& commandLine, EngineDialect dialect,
                            bool dialectGiven)
@@ -37,12 +40,24 @@ void EnginePlayer::requestMoveFor(int millis) {
                        restrict ? banned : nullptr, bannedCount, engineClockMillis());
 }
 
+int EnginePlayer::moveTime() {
+    Game& g = *game;
+    // On a clock the clock sets the time, as for the built-in computer: a share of what is
+    // left, keeping back for every move still to come. Else the Master time when that is on.
+    if (g.clock.enabled) {
+        const int movesLeft = (Game::DrawMoveCount + 2 - g.historyCount) / 2;
+        const ThinkingTime time =
+            thinkingTime(g.clock.left(g.sideToMove), g.clock.incrementMillis, movesLeft);
+        return int(std::max(1LL, std::min(time.soft, 1LL << 30)));
+    }
+    const int master = g.listener->masterMoveTimeMs();
+    return master > 0 ? master : moveMillis;
+}
+
 void EnginePlayer::ask() {
     Game& g = *game;
     hintAsked = hintReady = false; // the engine's own move comes first
-    // The Master time when that is on, as for the built-in computer.
-    const int master = g.listener->masterMoveTimeMs();
-    requestMoveFor(master > 0 ? master : moveMillis);
+    requestMoveFor(moveTime());
     asked = true;
     askedSide = g.sideToMove;
     askedHistory = g.historyCount;

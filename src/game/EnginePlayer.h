@@ -12,8 +12,9 @@
 
 class EnginePlayer : public Player {
   public:
-    // The time an engine thinks about each move, unless the Master time is set (the
-    // listener's masterMoveTimeMs), which then holds for engines too.
+    // The time an engine thinks about each move, unless the game is on a clock (the clock
+    // then sets it, as for the built-in computer) or the Master time is set (the listener's
+    // masterMoveTimeMs), which then holds for engines too.
     static constexpr int DefaultMoveMillis = 2000;
 
     EngineClient client;
@@ -45,6 +46,8 @@ class EnginePlayer : public Player {
 
   private:
     void ask();
+    // The milliseconds the engine gets for the move to make now.
+    int moveTime();
     // Puts the side to move's legal moves (and those the repetition rule alone refuses) to
     // the engine with a search of `millis`.
     void requestMoveFor(int millis);

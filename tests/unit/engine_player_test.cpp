@@ -320,21 +320,42 @@ TEST(EnginePlayer, HintsComeFromTheSeatedEngine) {
     }
 }
 
-// With the Master time set, an engine gets that time for its move, as the computer does.
-TEST(EnginePlayer, TheMasterTimeHoldsForEnginesToo) {
+// With the Master time set, an engine gets that time for its move, as the computer does; on
+// a clock, a share of what its clock has left.
+TEST(EnginePlayer, TheMasterTimeAndTheClockHoldForEnginesToo) {
     ScratchDir scratch;
-    const std::string log = scratch.path("said.txt");
-    setenv("STANDIN_LOG", log.c_str(), 1);
-    {
-        EngineGame g(StandIn + "slow", EngineDialect::Ucci, true, 200, 2000);
-        g.listener.masterMs = 700;
-        g.game.players[Red] = g.game.humanPlayer;
-        g.listener.script = {mv("h2e2")};
-        g.playUntil(2, 10);
-        EXPECT_EQ(g.game.historyCount, 2) << g.engine->failureMessage();
+    // The times of the stand-in's "go time N movestogo 1" lines, in order.
+    auto goTimes = [](const std::string& said) {
+        std::vector<long long> times;
+        for (size_t at = said.find("go time "); at != std::string::npos;
+             at = said.find("go time ", at + 1))
+            times.push_back(std::atoll(said.c_str() + at + 8));
+        return times;
+    };
+    for (const bool onClock : {false, true}) {
+        SCOPED_TRACE(onClock ? "clock" : "master");
+        const std::string log = scratch.path(onClock ? "clock.txt" : "master.txt");
+        setenv("STANDIN_LOG", log.c_str(), 1);
+        {
+            EngineGame g(StandIn + "slow", EngineDialect::Ucci, true, 200, 2000);
+            g.listener.masterMs = 700;
+            if (onClock) g.game.clock.configureMillis(60000, 0);
+            g.game.players[Red] = g.game.humanPlayer;
+            g.listener.script = {mv("h2e2")};
+            g.playUntil(2, 10);
+            EXPECT_EQ(g.game.historyCount, 2) << g.engine->failureMessage();
+        }
+        unsetenv("STANDIN_LOG");
+        const std::vector<long long> times = goTimes(readFile(log));
+        ASSERT_EQ(times.size(), 1u) << readFile(log);
+        if (onClock) {
+            // A share of the minute, kept well inside it, neither the Master nor the 2 s time.
+            EXPECT_GT(times[0], 0);
+            EXPECT_LT(times[0], 30000);
+            EXPECT_NE(times[0], 700);
+            EXPECT_NE(times[0], 200);
+        } else {
+            EXPECT_EQ(times[0], 700);
+        }
     }
-    unsetenv("STANDIN_LOG");
-    const std::string said = readFile(log);
-    EXPECT_NE(said.find("go time 700 movestogo 1"), std::string::npos) << said;
-    EXPECT_EQ(said.find("go time 200"), std::string::npos) << said;
 }
