@@ -147,6 +147,10 @@ class Game : public Board {
     // After Failed the moves count as seen: the player has been told, and a repeated
     // command goes ahead.
     Keeping keepUnsavedGame();
+    // Before a file replaces the game: keeps an unsaved game when the game keeps them, and
+    // points `before` at the message saying so (left as it is when nothing was kept). False,
+    // with the message shown, when the game could not be kept: the file is then not loaded.
+    bool keepBeforeLoading(const char*& before);
     // Games kept so far (the window's file chooser then opens where they are).
     int keptCount = 0;
     // Whether the last game kept (or tried) began from a set-up position.

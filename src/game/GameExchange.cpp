@@ -134,18 +134,7 @@ bool Game::loadOtherFormat(const char* path, const char* head, size_t size) {
     }
 
     const char* before = "";
-    if (keepUnsavedGames) {
-        switch (keepUnsavedGame()) {
-        case Keeping::Failed:
-            listener->showMessage(previousGameNotKept());
-            return false;
-        case Keeping::Kept:
-            before = previousGameKept();
-            break;
-        case Keeping::NothingToKeep:
-            break;
-        }
-    }
+    if (!keepBeforeLoading(before)) return false;
     const char* joiner = before[0] ? "; " : "";
 
     char pathCopy[FileNameSize];

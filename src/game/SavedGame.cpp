@@ -277,6 +277,21 @@ const char* Game::previousGameNotKept() const {
     return keptMessage("The previous game could not be kept in '%s'", keptSetUp);
 }
 
+bool Game::keepBeforeLoading(const char*& before) {
+    if (!keepUnsavedGames) return true;
+    switch (keepUnsavedGame()) {
+    case Keeping::Failed:
+        listener->showMessage(previousGameNotKept());
+        return false;
+    case Keeping::Kept:
+        before = previousGameKept();
+        break;
+    case Keeping::NothingToKeep:
+        break;
+    }
+    return true;
+}
+
 Game::Keeping Game::keepUnsavedGame() {
     if (!unsavedMoves || historyCount + redoCount == 0) return Keeping::NothingToKeep;
     keptSetUp = !fromStandardStart();
@@ -332,18 +347,7 @@ bool Game::loadGame(const char* path) {
     }
 
     const char* before = "";
-    if (keepUnsavedGames) {
-        switch (keepUnsavedGame()) {
-        case Keeping::Failed:
-            listener->showMessage(previousGameNotKept());
-            return false;
-        case Keeping::Kept:
-            before = previousGameKept();
-            break;
-        case Keeping::NothingToKeep:
-            break;
-        }
-    }
+    if (!keepBeforeLoading(before)) return false;
     const char* joiner = before[0] ? "; " : "";
 
     // newGame() empties fileName, which may be the path itself.
