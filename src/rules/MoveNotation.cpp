@@ -89,7 +89,7 @@ std::string writeWxf(const MoveParts& m) {
 // Reading
 
 // What a text names: the designations of the traditional notations, or squares.
-struct Spec {
+struct Described {
     enum Place { Any, Front, Middle, Rear, Foremost, Rearmost, Ordinal };
     int type = -1; // -1: not given
     int file = 0;  // 0: not given
@@ -100,34 +100,34 @@ struct Spec {
     int number = 0;
 };
 
-// The place `spec` designates among n pieces in tandem; -1 for none. `lenient` reads a file
+// The place `described` designates among n pieces in tandem; -1 for none. `lenient` reads a file
 // number alone as any of them, and 前/後 as the outermost pieces however many stand there.
-bool placeFits(const Spec& s, const MoveParts& m, bool lenient) {
+bool placeFits(const Described& s, const MoveParts& m, bool lenient) {
     const int n = m.tandemCount, place = m.tandemPlace;
     switch (s.place) {
-    case Spec::Any:
+    case Described::Any:
         if (n == 1 || lenient) return true;
         // A file alone names the middle piece of three or five.
         return n % 2 == 1 && place == n / 2;
-    case Spec::Front:
+    case Described::Front:
         if (n < 2) return lenient;
         return place == (s.wxf && n >= 4 && !lenient ? 1 : 0);
-    case Spec::Rear:
+    case Described::Rear:
         if (n < 2) return lenient;
         return place == (s.wxf && n >= 4 && !lenient ? n - 2 : n - 1);
-    case Spec::Middle:
+    case Described::Middle:
         return n % 2 == 1 && n > 1 && place == n / 2;
-    case Spec::Foremost:
+    case Described::Foremost:
         return n >= 2 && place == 0;
-    case Spec::Rearmost:
+    case Described::Rearmost:
         return n >= 2 && place == n - 1;
-    case Spec::Ordinal:
+    case Described::Ordinal:
         return n >= 2 && place == s.ordinal - 1;
     }
     return false;
 }
 
-bool fits(const Spec& s, const MoveParts& m, bool lenient) {
+bool fits(const Described& s, const MoveParts& m, bool lenient) {
     if (s.type >= 0 && s.type != m.type) return false;
     if (s.file && s.file != m.fileNumber) return false;
     return s.direction == m.direction && s.number == m.number && placeFits(s, m, lenient);
@@ -194,12 +194,12 @@ Glyph classify(char32_t c) {
     case U'平':
         return {G::Direction, 0};
     case U'前':
-        return {G::Place, Spec::Front};
+        return {G::Place, Described::Front};
     case U'中':
-        return {G::Place, Spec::Middle};
+        return {G::Place, Described::Middle};
     case U'後':
     case U'后':
-        return {G::Place, Spec::Rear};
+        return {G::Place, Described::Rear};
     case U'一':
         return {G::Number, 1};
     case U'二':
@@ -225,7 +225,7 @@ Glyph classify(char32_t c) {
     }
 }
 
-bool parseChinese(std::string_view text, Spec& s) {
+bool parseChinese(std::string_view text, Described& s) {
     Glyph g[5];
     int count = 0;
     for (size_t at = 0; at < text.size();) {
@@ -245,19 +245,19 @@ bool parseChinese(std::string_view text, Spec& s) {
         // 前兵七進一: place, piece, file.
         if (a.kind != Glyph::Place || b.kind != Glyph::Piece || g[2].kind != Glyph::Number)
             return false;
-        s.place = Spec::Place(a.value), s.type = b.value, s.file = g[2].value;
+        s.place = Described::Place(a.value), s.type = b.value, s.file = g[2].value;
         return true;
     }
     if (a.kind == Glyph::Piece && b.kind == Glyph::Number) {
         s.type = a.value, s.file = b.value; // 炮二
     } else if (a.kind == Glyph::Place && b.kind == Glyph::Piece) {
-        s.place = Spec::Place(a.value), s.type = b.value; // 前車
+        s.place = Described::Place(a.value), s.type = b.value; // 前車
     } else if (a.kind == Glyph::Piece && b.kind == Glyph::Place) {
-        s.type = a.value, s.place = Spec::Place(b.value); // 車前
+        s.type = a.value, s.place = Described::Place(b.value); // 車前
     } else if (a.kind == Glyph::Place && b.kind == Glyph::Number) {
-        s.type = PieceType::Soldier, s.place = Spec::Place(a.value), s.file = b.value; // 前七
+        s.type = PieceType::Soldier, s.place = Described::Place(a.value), s.file = b.value; // 前七
     } else if (a.kind == Glyph::Number && b.kind == Glyph::Piece && a.value <= 5) {
-        s.type = b.value, s.place = Spec::Ordinal, s.ordinal = a.value; // 二兵
+        s.type = b.value, s.place = Described::Ordinal, s.ordinal = a.value; // 二兵
     } else {
         return false;
     }
@@ -306,7 +306,7 @@ bool isDigit19(char c) {
     return c >= '1' && c <= '9';
 }
 
-bool parseWxf(std::string_view t, Spec& s) {
+bool parseWxf(std::string_view t, Described& s) {
     if (t.size() != 4) return false;
     const char c0 = t[0], c1 = t[1], c2 = t[2], c3 = t[3];
     if (!isDigit19(c3)) return false;
@@ -322,7 +322,7 @@ bool parseWxf(std::string_view t, Spec& s) {
     s.wxf = true;
     if ((c0 == '+' || c0 == '-') && c1 == c0) {
         s.type = PieceType::Soldier;
-        s.place = c0 == '+' ? Spec::Foremost : Spec::Rearmost;
+        s.place = c0 == '+' ? Described::Foremost : Described::Rearmost;
         return true;
     }
     if (isDigit19(c0)) {
@@ -330,11 +330,11 @@ bool parseWxf(std::string_view t, Spec& s) {
         s.type = PieceType::Soldier;
         s.file = c0 - '0';
         if (c1 == '+')
-            s.place = Spec::Front;
+            s.place = Described::Front;
         else if (c1 == '-')
-            s.place = Spec::Rear;
+            s.place = Described::Rear;
         else if (c1 == c0)
-            s.place = Spec::Middle;
+            s.place = Described::Middle;
         else
             return false;
         return true;
@@ -344,9 +344,9 @@ bool parseWxf(std::string_view t, Spec& s) {
     if (isDigit19(c1))
         s.file = c1 - '0';
     else if (c1 == '+')
-        s.place = Spec::Front;
+        s.place = Described::Front;
     else if (c1 == '-')
-        s.place = Spec::Rear;
+        s.place = Described::Rear;
     else
         return false;
     return true;
@@ -517,27 +517,28 @@ MoveReading readMove(Board& board, std::string_view text, MoveWord& move) {
     text = bareMoveText(text);
     if (text.empty()) return MoveReading::Unreadable;
 
-    Spec spec;
+    Described described;
     bool traditional = false;
     if (!isAscii(text)) {
-        if (!parseChinese(text, spec)) return MoveReading::Unreadable;
+        if (!parseChinese(text, described)) return MoveReading::Unreadable;
         traditional = true;
     } else if (MoveWord direct; parseCoordinates(text, direct)) {
         if (!isPseudoLegal(board, direct)) return MoveReading::NoSuchMove;
         if (!isLegalMove(board, direct)) return MoveReading::NoSuchMove;
         move = direct;
         return MoveReading::Read;
-    } else if (parseWxf(text, spec)) {
+    } else if (parseWxf(text, described)) {
         traditional = true;
     }
     if (traditional) {
         const PositionSnapshot& image = board.image;
-        MoveReading strict = findMove(
-            board, move, [&](MoveWord m) { return fits(spec, describeMove(image, m), false); });
+        MoveReading strict = findMove(board, move, [&](MoveWord m) {
+            return fits(described, describeMove(image, m), false);
+        });
         if (strict != MoveReading::NoSuchMove) return strict;
         // Other conventions for pieces in tandem: a file alone, or 前/後 however many.
         return findMove(board, move,
-                        [&](MoveWord m) { return fits(spec, describeMove(image, m), true); });
+                        [&](MoveWord m) { return fits(described, describeMove(image, m), true); });
     }
 
     Algebraic a;
