@@ -13,6 +13,7 @@ import tempfile
 import time
 
 from PIL import Image, ImageChops
+from window_pixels import window_pixels
 
 WINDOW_TITLE = "Tabbin's Chinese Chess"
 
@@ -262,11 +263,9 @@ class Quendar:
     # ---- observation ----
 
     def screenshot(self):
-        """The window's pixels as the X server holds them (xwd is quick enough to watch
-        animations with)."""
-        data = subprocess.run(["xwd", "-id", self.window, "-silent"],
-                              capture_output=True, check=True).stdout
-        return parse_xwd(data)
+        """The window's pixels as the X server holds them (quick enough to watch animations
+        with)."""
+        return window_pixels(self.window)
 
     def wait_for_change(self, since, squares=None, what="the board to change", timeout=20):
         """Waits until one of `squares` (any square when None) looks different from the
