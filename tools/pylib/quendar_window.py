@@ -110,9 +110,11 @@ def piece_pixel(file, rank, camera=NORMAL_RED):
     return project(square_to_world(file, rank, layout().piece_top), camera)
 
 
-def wait_for(predicate, what, timeout=20, interval=0.05):
+def wait_for(predicate, what, timeout=20, interval=0.1):
     """Polls `predicate` until it returns something true, and returns that; the limits are
-    generous because a loaded machine draws slowly."""
+    generous because a loaded machine draws slowly. Ten looks a second see every change a
+    test waits for soon enough and leave the processor to the game (a look at the window
+    costs the test and the X server a few milliseconds)."""
     deadline = time.monotonic() + timeout
     while True:
         value = predicate()
