@@ -878,6 +878,7 @@ TEST_F(Widgets, AnalysisPanelShowsThreeLinesAndTheTimeMovesOn) {
         before = after;
     }
 
+    analysis.poll(); // back to the steady clock
     WatchList watching;
     app->watch(watching);
     EXPECT_GE(watching.maxWaitMillis, 0);
