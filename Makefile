@@ -35,12 +35,13 @@ $(BUILD)/.deps-run: /var/lib/dpkg/status
 
 # `make test`: every kind of test, the fuzzers and the soak briefly, the matches short.
 # `make test-long`: the fuzzers and the soak for their full lengths and the long matches
-# (the tests labelled `long`).
+# (the tests labelled `long`, which also run only in the test configuration `Long`, so that a
+# plain `ctest` in the build folder leaves them out).
 test: test-build
 	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS) -LE long
 
 test-long: test-build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L long
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -C Long -L long
 
 .PHONY: test-build
 test-build:
