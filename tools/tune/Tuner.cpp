@@ -174,6 +174,7 @@ double Tuner::train(Weights& weights, double k, int steps, double rate) {
             used[2 * terms[j]] = used[2 * terms[j] + 1] = 1;
     used[2 * (MasterTerm::Material + PieceType::King)] = 0;
     used[2 * (MasterTerm::Material + PieceType::King) + 1] = 0;
+    for (int term : frozen) used[2 * term] = used[2 * term + 1] = 0;
     const double beta1 = 0.9, beta2 = 0.999, epsilon = 1e-8;
     double loss = 0;
     for (int step = 1; step <= steps; ++step) {

@@ -45,6 +45,9 @@ class Tuner {
     // so that terms seen in few positions stay near where they started.
     void setAnchor(const Weights& anchor, double decay);
 
+    // Keeps a term's two weights as they are in train().
+    void freeze(int term) { frozen.push_back(term); }
+
     // Adam steps over the training positions; weights of terms that never occur stay as they
     // are, and so does the king's material. Returns the training error of the last step.
     double train(Weights& weights, double k, int steps, double rate);
@@ -63,6 +66,7 @@ class Tuner {
     std::vector<float> counts; // from Red's side
     Weights anchor;
     double decay = 0;
+    std::vector<int> frozen;
 
     bool inSubset(size_t i, Subset subset) const;
 };

@@ -2,7 +2,8 @@
 // (see Tuner.h) and writes them back to the weights file the engine is built from.
 //
 //   quendar-tune --data positions.txt --out src/ai/MasterWeights.cpp [--steps 400]
-//                [--rate 1] [--lambda 0.5] [--decay 1e-7] [--weights FILE]
+//                [--rate 1] [--lambda 0.5] [--decay 1e-7] [--squares tune|keep]
+//                [--weights FILE]
 //
 // It starts from the weights compiled in, or from --weights FILE; it prints the fitted curve
 // and the error before and after on the training and the held-out positions. With --steps 0
@@ -20,7 +21,7 @@ namespace {
 
 int usage() {
     std::fprintf(stderr, "usage: quendar-tune [--data FILE] [--weights FILE] [--out FILE] "
-                         "[--steps N] [--rate R] [--lambda L] [--decay D]\n");
+                         "[--steps N] [--rate R] [--lambda L] [--decay D] [--squares tune|keep]\n");
     return 2;
 }
 
@@ -29,6 +30,7 @@ int usage() {
 int main(int argc, char** argv) {
     std::string data, weightsIn, out;
     int steps = 400;
+    bool squares = true;
     double rate = 1.0, lambda = 0.5, decay = 1e-7;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -48,6 +50,8 @@ int main(int argc, char** argv) {
             lambda = std::atof(value);
         else if (a == "--decay")
             decay = std::atof(value);
+        else if (a == "--squares")
+            squares = std::string(value) == "tune";
         else
             return usage();
     }
@@ -78,6 +82,10 @@ int main(int argc, char** argv) {
                     tuner.error(weights, k, Tuner::Subset::Training),
                     tuner.error(weights, k, Tuner::Subset::Validation));
         tuner.setAnchor(weights, decay);
+        if (!squares)
+            for (int t = MasterTerm::Square;
+                 t < MasterTerm::Square + 7 * MasterTerm::SquaresPerType; ++t)
+                tuner.freeze(t);
         const auto start = std::chrono::steady_clock::now();
         for (int done = 0; done < steps;) {
             const int chunk = std::min(100, steps - done);
@@ -95,6 +103,12 @@ int main(int argc, char** argv) {
             tuner.error(rounded, k, Tuner::Subset::Training),
             tuner.error(rounded, k, Tuner::Subset::Validation),
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        // Against the results alone, whatever the blend: comparable between runs.
+        tuner.blendTargets(0);
+        const Tuner::Weights initial = Tuner::fromTable(MasterWeights);
+        std::printf("held out against the results alone: %.6f before, %.6f after\n",
+                    tuner.error(initial, tuner.fitScale(initial), Tuner::Subset::Validation),
+                    tuner.error(rounded, tuner.fitScale(rounded), Tuner::Subset::Validation));
     }
     if (!out.empty()) {
         if (!writeWeightFile(out, table, &error)) {
