@@ -347,6 +347,8 @@ void ChessApp::watch(WatchList& list) {
     for (const EnginePlayer* engine : game->enginePlayers)
         if (engine) add(engine->client);
     if (const EngineClient* engine = analysis->engine()) add(*engine);
+    // The analysis panel's time moves on once a second, whether the engine speaks or not.
+    list.waitAtMost(int(analysis->millisUntilTick(now)));
     // A question whose position has gone, or a position the analysis has not seen yet:
     // the engines hear of it at once.
     if (game->enginesBehind() || analysis->behind()) list.waitAtMost(0);
@@ -367,7 +369,8 @@ void ChessApp::pollEngines() {
     if (analysis->poll()) {
         const std::string failure = analysis->takeFailure();
         if (!failure.empty()) showMessage(failure.c_str());
-        if (logAnalysis && analysis->lineCount > 0) {
+        if (logAnalysis && analysis->lineCount > 0 && analysis->reports != loggedReports) {
+            loggedReports = analysis->reports; // new lines, not a tick of the time
             const Analysis::Line& line = analysis->lines[0];
             std::string moves;
             for (int k = 0; k < line.length; ++k) moves += " " + engineMoveText(line.moves[k]);

@@ -119,6 +119,8 @@ class ChessApp : public GlutWindow, public GameListener {
     std::string shownEngineNames[2];
     // The analysis board (the Analyse row): while on, both sides are played by hand.
     Analysis* analysis = nullptr;
+    // The analysis lines last written to the log (QUENDAR_LOG_ANALYSIS), by their count.
+    long long loggedReports = -1;
     // Switches the analysis board on or off (a board command: after a running search).
     void switchAnalysis();
 

@@ -4,6 +4,10 @@
 #include "game/Game.h"
 #include "rules/Legality.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
 Analysis::Analysis(Game* game_, const std::string& builtInCommand)
     : game(game_), builtInCommandLine(builtInCommand), scratch(new Board()) {}
 
@@ -45,6 +49,7 @@ void Analysis::stop() {
     if (client) client->cancel(engineClockMillis());
     client = nullptr;
     lineCount = 0;
+    figures = Figures();
 }
 
 void Analysis::suspend(bool suspend_) {
@@ -70,13 +75,33 @@ void Analysis::restart() {
     analysedSide = game->sideToMove;
     analysedHash = game->imageHash;
     lineCount = 0;
+    figures = Figures();
     seenReports = -1;
     client->requestAnalysis(*game, MaxLines, engineClockMillis());
 }
 
-bool Analysis::poll() {
+Analysis::Figures Analysis::currentFigures(long long nowMillis) const {
+    Figures now;
+    if (!client || client->state() != EngineClient::State::Thinking || !samePosition()) return now;
+    const EngineProgress& progress = client->progress;
+    now.depth = progress.depth;
+    now.nps = progress.nps;
+    if (now.nps < 0 && progress.nodes >= 0 && progress.timeMillis > 0)
+        now.nps = progress.nodes * 1000 / progress.timeMillis;
+    now.elapsedMillis = std::max(0LL, nowMillis - client->searchStartMillis);
+    now.running = !suspended;
+    return now;
+}
+
+long long Analysis::millisUntilTick(long long nowMillis) const {
+    if (!figures.running) return -1;
+    // The second after the one shown: 0 once it has come and poll() has not shown it yet.
+    const long long next = client->searchStartMillis + (figures.elapsedMillis / 1000 + 1) * 1000;
+    return std::max(0LL, next - nowMillis);
+}
+
+bool Analysis::poll(long long now) {
     if (!client) return false;
-    const long long now = engineClockMillis();
     client->poll(now);
     if (client->failed()) {
         failure = "Engine '" + client->name() + "' " + client->failure();
@@ -84,24 +109,61 @@ bool Analysis::poll() {
             failure += "; analysis is off";
             client = nullptr;
             lineCount = 0;
+            figures = Figures();
             return true;
         }
         failure += "; the built-in computer analyses on";
         client = &builtIn();
         analysedHistory = -1;
     }
-    if (suspended) return false;
+    if (suspended) {
+        figures.running = false; // the time stands while the engine does not think
+        return false;
+    }
     if (!samePosition() || client->state() == EngineClient::State::Idle) {
         // A new position, or the engine ended its search by itself (a mate found): it
         // thinks again, as long as the position has moves.
-        if (samePosition() && client->state() == EngineClient::State::Idle) return false;
+        if (samePosition() && client->state() == EngineClient::State::Idle) {
+            figures.running = false;
+            return false;
+        }
         restart();
         return true;
     }
-    if (client->reports == seenReports) return false;
-    seenReports = client->reports;
-    readLines();
-    return true;
+    const Figures latest = currentFigures(now);
+    bool changed = latest != figures;
+    figures = latest;
+    if (client->reports != seenReports) {
+        seenReports = client->reports;
+        readLines();
+        changed = true;
+    }
+    return changed;
+}
+
+void Analysis::figuresText(char* text, size_t size) const {
+    int n = 0;
+    if (figures.depth >= 0) n = std::snprintf(text, size, "d%d", figures.depth);
+    if (n < 0 || size_t(n) >= size) n = 0;
+    if (figures.nps >= 0)
+        std::snprintf(text + n, size - size_t(n), "%s%lldk/s", n > 0 ? " " : "",
+                      figures.nps / 1000);
+    else if (n == 0 && size > 0)
+        text[0] = 0;
+}
+
+void Analysis::timeText(char* text, size_t size) const {
+    const long long seconds = figures.elapsedMillis / 1000;
+    std::snprintf(text, size, "%lld:%02lld", seconds / 60, seconds % 60);
+}
+
+void Analysis::lineText(int index, char* text, size_t size) const {
+    const Line& line = lines[index];
+    if (line.mate)
+        std::snprintf(text, size, "d%d %sM%d", line.depth, line.score < 0 ? "-" : "",
+                      std::abs(line.score));
+    else
+        std::snprintf(text, size, "d%d %+.2f", line.depth, line.score / 100.0);
 }
 
 void Analysis::readLines() {

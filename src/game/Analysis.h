@@ -42,9 +42,36 @@ class Analysis {
     const EngineClient* engine() const { return client; }
     // While suspended (a file dialog runs) the engine does not think.
     void suspend(bool suspended);
-    // Reads the engine; starts again when the position has changed. True when the lines
-    // changed and the window should show them.
-    bool poll();
+    // The search's figures as of the latest poll: the deepest depth the engine has reported,
+    // its latest speed (worked out from nodes and time when it gives none), and how long it
+    // has searched this position by our own clock, which runs on while the engine is silent.
+    struct Figures {
+        int depth = -1;
+        long long nps = -1;
+        long long elapsedMillis = 0;
+        bool running = false; // the engine searches this position: the time runs
+        bool operator==(const Figures& o) const {
+            return depth == o.depth && nps == o.nps && running == o.running &&
+                   elapsedMillis / 1000 == o.elapsedMillis / 1000;
+        }
+        bool operator!=(const Figures& o) const { return !(*this == o); }
+    };
+
+    // Reads the engine; starts again when the position has changed. True when what the
+    // panel shows changed (the lines, or the figures, the time in whole seconds included)
+    // and the window should draw it.
+    bool poll(long long nowMillis);
+    bool poll() { return poll(engineClockMillis()); }
+    // Milliseconds until the time shown moves on to its next second, when poll() should run
+    // again (0 once that second has come); -1 while it stands (off, suspended, no search).
+    long long millisUntilTick(long long nowMillis) const;
+
+    // The panel's texts: the figures ("d21 350k/s"), the time searched ("1:05"), and the
+    // head of line `index` ("d20 +0.43": its depth and score from Red's view in pawns, or
+    // "M3"/"-M3" for a mate in that many moves).
+    void figuresText(char* text, size_t size) const;
+    void timeText(char* text, size_t size) const;
+    void lineText(int index, char* text, size_t size) const;
     // The position on the board is not the one analysed: poll() should run soon.
     bool behind() const { return client && !suspended && !samePosition(); }
     // Ends the built-in engine's process (the program ends).
@@ -59,12 +86,14 @@ class Analysis {
 
     Line lines[MaxLines];
     int lineCount = 0;
+    Figures figures;
     long long reports = 0; // info lines taken, all positions together
 
   private:
     void restart();
     bool samePosition() const;
     void readLines();
+    Figures currentFigures(long long nowMillis) const;
     EngineClient& builtIn();
 
     Game* game;

@@ -77,10 +77,7 @@ void EngineClient::requestMove(const Board& board, int millis, const MoveWord* a
                                long long nowMillis) {
     positionText = positionCommand(board, speaking, scratch);
     goText.clear();
-    if (multiPvLines != 1) {
-        goText = "setoption name MultiPV value 1\n";
-        multiPvLines = 1;
-    }
+    wantedLines = 1;
     if (speaking == EngineDialect::Ucci) {
         if (banned && bannedCount > 0) {
             goText = "banmoves";
@@ -103,12 +100,8 @@ void EngineClient::requestMove(const Board& board, int millis, const MoveWord* a
 
 void EngineClient::requestAnalysis(const Board& board, int lines_, long long nowMillis) {
     positionText = positionCommand(board, speaking, scratch);
-    goText.clear();
-    if (multiPv && speaking == EngineDialect::Uci && lines_ != multiPvLines) {
-        goText = "setoption name MultiPV value " + std::to_string(lines_) + "\n";
-        multiPvLines = lines_;
-    }
-    goText += "go infinite";
+    goText = "go infinite";
+    wantedLines = lines_;
     ask(Job::Analysis, nowMillis);
 }
 
@@ -139,6 +132,12 @@ void EngineClient::cancel(long long nowMillis) {
 }
 
 void EngineClient::launch(long long nowMillis) {
+    // Whether the engine offers MultiPV is known only after the handshake: the number of
+    // lines is set here, between searches, rather than when the job was asked for.
+    if (multiPv && speaking == EngineDialect::Uci && wantedLines != multiPvLines) {
+        send("setoption name MultiPV value " + std::to_string(wantedLines));
+        multiPvLines = wantedLines;
+    }
     send(positionText);
     send("isready");
     ++readyPending;
@@ -239,11 +238,20 @@ void EngineClient::handle(const std::string& text, long long nowMillis) {
         ++goPending;
         current = State::Thinking;
         lineCount = 0;
+        progress = EngineProgress();
+        searchStartMillis = nowMillis;
         deadline = running == Job::Move ? nowMillis + thinkingMillis + answerLimitMillis : 0;
         return;
     }
     if (word == "info") {
         if (current != State::Thinking || goPending != 1) return;
+        EngineProgress figures;
+        if (parseProgress(text, figures)) {
+            if (figures.depth > progress.depth) progress.depth = figures.depth;
+            if (figures.nodes >= 0) progress.nodes = figures.nodes;
+            if (figures.nps >= 0) progress.nps = figures.nps;
+            if (figures.timeMillis >= 0) progress.timeMillis = figures.timeMillis;
+        }
         EngineInfo info;
         if (!parseInfo(text, speaking, info)) return;
         const int index = info.multiPv >= 1 && info.multiPv <= MaxLines ? info.multiPv - 1 : -1;

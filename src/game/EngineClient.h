@@ -95,6 +95,11 @@ class EngineClient {
     EngineInfo lines[MaxLines];
     int lineCount = 0;
     long long reports = 0;
+    // The running search's figures from every info line, those between its lines too: the
+    // deepest depth it reached and the latest nodes, speed and time. `searchStartMillis` is
+    // when the latest go was sent (-1 before the first).
+    EngineProgress progress;
+    long long searchStartMillis = -1;
 
     long long answerLimitMillis = DefaultAnswerLimitMillis;
 
@@ -114,6 +119,7 @@ class EngineClient {
     bool multiPv = false;
     bool variantOption = false;
     int multiPvLines = 1; // the MultiPV value the engine was last given
+    int wantedLines = 1;  // the lines the job asked for
     ChildProcess process;
     State current = State::Off;
     std::string failureText;

@@ -3,6 +3,7 @@
 #include "rules/Board.h"
 #include "rules/Fen.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <strings.h>
@@ -151,6 +152,26 @@ bool parseInfo(std::string_view text, EngineDialect dialect, EngineInfo& info) {
         // Anything else (seldepth, hashfull, currmove, lowerbound, ...) is not shown.
     }
     return info.depth >= 0 && info.hasScore && hasLine && info.lineLength > 0;
+}
+
+bool parseProgress(std::string_view text, EngineProgress& progress) {
+    std::string_view rest;
+    if (firstWord(text, &rest) != "info") return false;
+    progress = EngineProgress();
+    bool any = false;
+    while (!rest.empty()) {
+        const std::string_view key = firstWord(rest, &rest);
+        if (key == "string" || key == "pv") break; // a message, or the line to the end
+        if (key != "depth" && key != "nodes" && key != "nps" && key != "time") continue;
+        long long value = 0;
+        if (!readNumber(firstWord(rest, &rest), value) || value < 0) return false;
+        if (key == "depth") progress.depth = int(std::min(value, 999LL));
+        if (key == "nodes") progress.nodes = value;
+        if (key == "nps") progress.nps = value;
+        if (key == "time") progress.timeMillis = value;
+        any = true;
+    }
+    return any;
 }
 
 BestMoveKind parseBestMove(std::string_view line, EngineDialect dialect, MoveWord& move,

@@ -46,6 +46,20 @@ struct EngineInfo {
 // Reads an "info" line; false for any other line or one without depth, score or pv.
 bool parseInfo(std::string_view text, EngineDialect dialect, EngineInfo& info);
 
+// How far a search has come, from any "info" line: the lines an engine sends while it works
+// through an iteration ("info depth 21 currmove h3g3 currmovenumber 15", "info nodes 9984445
+// nps 350429 time 28492") as well as those with a line. Fields a line does not give are -1.
+struct EngineProgress {
+    int depth = -1;
+    long long nodes = -1;
+    long long nps = -1;
+    long long timeMillis = -1;
+};
+
+// Reads the figures of an "info" line; false for any other line, a message ("info string")
+// and one that gives none of them.
+bool parseProgress(std::string_view text, EngineProgress& progress);
+
 enum class BestMoveKind { NotBestMove, Move, NoMove, Unreadable };
 // Reads a "bestmove X [ponder Y]" (or UCCI's "nobestmove") line. Move: `move` holds the move
 // (not yet checked against the rules); NoMove: the engine says it has none; Unreadable: the

@@ -14,7 +14,6 @@
 
 #include <GL/freeglut.h>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -174,34 +173,32 @@ void InfoPanel::onCommand(MenuItem*) {
 
 void InfoPanel::drawAnalysis() {
     const Analysis& analysis = *app->analysis;
-    // The engine's name, then each line: depth, score from Red's view (pawns, or M and the
-    // moves to mate; negative when Blue is ahead), nodes per second, and its moves in
-    // Chinese notation, Red's in the left column and Blue's in the right.
+    // The engine's name; the search's depth, speed and time, which move on at least once a
+    // second while it runs; then each line: its depth, its score from Red's view (pawns, or M
+    // and the moves to mate; negative when Blue is ahead) and its moves in Chinese notation,
+    // Red's in the left column and Blue's in the right.
     char text[64];
     std::snprintf(text, sizeof text, "%.20s", analysis.engineName().c_str());
     drawText(GLUT_BITMAP_HELVETICA_10, panelX + 5, panelY - 12, text);
+    analysis.figuresText(text, sizeof text);
+    drawText(GLUT_BITMAP_HELVETICA_10, panelX + 5, panelY - 24, text);
+    analysis.timeText(text, sizeof text);
+    drawText(GLUT_BITMAP_HELVETICA_10,
+             panelX + PanelWidth - 5 - textWidth(GLUT_BITMAP_HELVETICA_10, text), panelY - 24,
+             text);
     const int lines = analysis.lineCount;
     if (lines == 0) {
-        drawText(GLUT_BITMAP_HELVETICA_10, panelX + 5, panelY - 28, "thinking ...");
+        drawText(GLUT_BITMAP_HELVETICA_10, panelX + 5, panelY - 38, "thinking ...");
         return;
     }
-    // Rows of glyphs a line may fill, 13 pixels apart: the box holds 14 for one line, six
+    // Rows of glyphs a line may fill, 13 pixels apart: the box holds 13 for one line, six
     // for each of two and four for each of three (at least six moves whoever starts).
-    const int rows = lines == 1 ? 14 : lines == 2 ? 6 : 4;
-    int top = panelY - 14;
+    const int rows = lines == 1 ? 13 : lines == 2 ? 6 : 4;
+    int top = panelY - 26;
     for (int i = 0; i < lines; ++i) {
         const Analysis::Line& line = analysis.lines[i];
-        char score[16];
-        if (line.mate)
-            std::snprintf(score, sizeof score, "%sM%d", line.score < 0 ? "-" : "",
-                          std::abs(line.score));
-        else
-            std::snprintf(score, sizeof score, "%+.2f", line.score / 100.0);
-        if (line.nps >= 0)
-            std::snprintf(text, sizeof text, "d%d %s %lldk/s", line.depth, score, line.nps / 1000);
-        else
-            std::snprintf(text, sizeof text, "d%d %s", line.depth, score);
-        drawText(GLUT_BITMAP_HELVETICA_10, panelX + 5, top - 12, text);
+        analysis.lineText(i, text, sizeof text);
+        drawText(GLUT_BITMAP_HELVETICA_10, panelX + 5, top - 10, text);
         const int offset = line.sideToMove == Blue ? 1 : 0;
         for (int k = 0; k < line.length; ++k) {
             const int slot = offset + k;
@@ -210,9 +207,9 @@ void InfoPanel::drawAnalysis() {
             const int side = (line.sideToMove + k) % 2;
             char glyphs[4];
             notateMove(side, line.moves[k], line.before[k], glyphs);
-            glRasterPos2i(side == Blue ? panelX + 65 : panelX + 5, top - 28 - 13 * row);
+            glRasterPos2i(side == Blue ? panelX + 65 : panelX + 5, top - 23 - 13 * row);
             for (char g : glyphs) glCallList(glyphBase[overlayScale() - 1] + GLuint(g));
         }
-        top -= 14 + 13 * rows;
+        top -= 11 + 13 * rows;
     }
 }

@@ -11,6 +11,9 @@ garbage    answers every go with bytes that are no move (and garbage lines befor
 flood      answers the handshake and isready, then floods its output and never moves
 slow       a UCCI engine (ucci/ucciok) that plays a7a6, i7i6, ... after half a second
 stubborn   plays a7a6, i7i6, ... at once, and never ends when told to quit
+quiet      offers MultiPV; at each go writes three lines of a real engine's analysis of the
+           start position and the figures of the next iteration, then says nothing more
+           until stop (as a strong engine deep in an iteration)
 
 With STANDIN_LOG set, every line it reads is appended to that file.
 """
@@ -32,6 +35,18 @@ moves = ["a7a6", "i7i6", "c7c6", "g7g6"]
 if mode == "slow":  # UCCI numbers the ranks from 0
     moves = ["a6a5", "i6i5", "c6c5", "g6g5"]
 gos = 0
+# Fairy-Stockfish's lines at depth 11 of the start position, then what it and the project's
+# engine write while they search the next iteration.
+QUIET_ANALYSIS = [
+    "info depth 11 seldepth 14 multipv 1 score cp 69 nodes 150253 nps 128861 hashfull 84 "
+    "tbhits 0 time 1166 pv g4g5 c7c6 h1g3 g10e8 h3h7 h10f9 b1c3 b10c8 g3f5",
+    "info depth 11 seldepth 15 multipv 2 score cp 61 nodes 150253 nps 128861 hashfull 84 "
+    "tbhits 0 time 1166 pv c4c5 h10g8 g4g5 c10e8 h1g3 b10d9 b1c3 g7g6 g5g6 e8g6 g3f5 g8f6",
+    "info depth 11 seldepth 16 multipv 3 score cp 46 nodes 150253 nps 128861 hashfull 84 "
+    "tbhits 0 time 1166 pv b1c3 c7c6 g4g5 b10c8 h1g3 c8d6 h3h7 h10g8 g1e3 c10e8 a4a5 g7g6",
+    "info depth 12 currmove c4c5 currmovenumber 1",
+    "info depth 12 currmove g4g5 currmovenumber 2 nodes 250000 nps 131000 hashfull 90 time 1900",
+]
 log = os.environ.get("STANDIN_LOG")
 for raw in sys.stdin.buffer:
     line = raw.decode(errors="replace").strip()
@@ -44,6 +59,8 @@ for raw in sys.stdin.buffer:
     if word in ("uci", "ucci"):
         say("id name Stand-in " + mode)
         say("option name UCI_Variant type combo default xiangqi var xiangqi")
+        if mode == "quiet":
+            say("option name MultiPV type spin default 1 min 1 max 500")
         say("ucciok" if word == "ucci" else "uciok")
         if mode == "handshake":
             break
@@ -51,6 +68,11 @@ for raw in sys.stdin.buffer:
         say("readyok")
     elif word == "quit" and mode != "stubborn":
         break
+    elif word == "stop" and mode == "quiet":
+        say("bestmove g4g5")
+    elif word == "go" and mode == "quiet":
+        for text in QUIET_ANALYSIS:
+            say(text)
     elif word == "go":
         gos += 1
         if mode == "crash" and gos > 2:

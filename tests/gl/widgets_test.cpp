@@ -6,7 +6,9 @@
 #include "app/SetUpMode.h"
 #include "app/TitleSequence.h"
 #include "config/Settings.h"
+#include "game/Analysis.h"
 #include "game/ComputerPlayer.h"
+#include "game/EnginePlayer.h"
 #include "game/Game.h"
 #include "game/HumanPlayer.h"
 #include "game/PositionEditor.h"
@@ -23,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -796,6 +799,104 @@ TEST_F(Widgets, PanelDrawsTheLastMovesInRowsOfTwo) {
     // With the panel switched off nothing but its title is drawn.
     settings->gameInfo = false;
     for (const auto& row : drawnRows(app)) EXPECT_EQ(row, std::make_pair(false, false));
+}
+
+// Whether the panel, drawn alone, lights a pixel in the rectangle of overlay pixels
+// (x, y) - (x + width, y + height).
+bool panelLit(ChessApp* app, int x, int y, int width, int height) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    app->beginOverlay();
+    app->infoPanel->draw();
+    app->endOverlay();
+    glFinish();
+    glReadBuffer(GL_BACK);
+    std::vector<unsigned char> pixels(size_t(width) * height * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    return std::any_of(pixels.begin(), pixels.end(), [](unsigned char c) { return c > 150; });
+}
+
+// The panel's pixels in a rectangle, drawn alone.
+std::vector<unsigned char> panelPixels(ChessApp* app, int x, int y, int width, int height) {
+    panelLit(app, x, y, width, height);
+    std::vector<unsigned char> pixels(size_t(width) * height * 3);
+    glReadPixels(x, y, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// Analyse with Fairy-Stockfish as Engine1: the panel shows its three lines, each with its
+// head and at least six moves in both columns; the time it shows moves on with the clock
+// though the lines stay; the window wakes within a second while analysis runs, and not at
+// all once it is off and the engine rests.
+TEST_F(Widgets, AnalysisPanelShowsThreeLinesAndTheTimeMovesOn) {
+    const char* fairy = "/usr/games/fairy-stockfish";
+    ASSERT_EQ(access(fairy, X_OK), 0)
+        << fairy << " is not installed (scripts/install-deps.sh test)";
+    app->game->configureEngine(0, fairy, int(EngineDialect::Uci), true);
+    app->switchAnalysis();
+    Analysis& analysis = *app->analysis;
+    ASSERT_TRUE(analysis.on());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto threeLong = [&] {
+        if (analysis.lineCount != 3) return false;
+        for (int i = 0; i < 3; ++i)
+            if (analysis.lines[i].length < 6) return false;
+        return true;
+    };
+    while (!threeLong() && std::chrono::steady_clock::now() < deadline) {
+        app->pollEngines();
+        usleep(5000);
+    }
+    ASSERT_TRUE(threeLong()) << "lines: " << analysis.lineCount;
+
+    InfoPanel* panel = app->infoPanel;
+    const int x = panel->panelX, y = panel->panelY;
+    EXPECT_TRUE(panelLit(app, x + 5, y - 14, 60, 11)) << "the engine's name";
+    EXPECT_TRUE(panelLit(app, x + 5, y - 26, 60, 11)) << "depth and speed";
+    EXPECT_TRUE(panelLit(app, x + 90, y - 26, 25, 11)) << "time";
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const int top = y - 26 - i * (11 + 13 * 4);
+        EXPECT_TRUE(panelLit(app, x + 5, top - 11, 50, 9)) << "the line's depth and score";
+        for (int row = 0; row < 3; ++row) { // Red starts: six moves fill three rows
+            EXPECT_TRUE(panelLit(app, x + 5, top - 23 - 13 * row, 48, 11)) << "Red, row " << row;
+            EXPECT_TRUE(panelLit(app, x + 65, top - 23 - 13 * row, 48, 11)) << "Blue, row " << row;
+        }
+    }
+    EXPECT_FALSE(panelLit(app, x + 1, y - 219, 118, 4)) << "the lines stay inside the box";
+
+    // The time by the analysis's own clock: a second later it shows another figure.
+    const long long start = analysis.engine()->searchStartMillis;
+    std::vector<unsigned char> before, after;
+    for (long long second = 3; second <= 5; ++second) {
+        analysis.poll(start + second * 1000 + 500);
+        after = panelPixels(app, x + 80, y - 26, 38, 11);
+        if (!before.empty()) {
+            EXPECT_NE(before, after) << "at " << second << " s";
+        }
+        before = after;
+    }
+
+    analysis.poll(); // back to the steady clock
+    WatchList watching;
+    app->watch(watching);
+    EXPECT_GE(watching.maxWaitMillis, 0);
+    EXPECT_LE(watching.maxWaitMillis, 1000);
+
+    app->switchAnalysis();
+    EXPECT_FALSE(analysis.on());
+    const EngineClient& engine = app->game->enginePlayers[0]->client;
+    const auto rested = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (engine.state() != EngineClient::State::Idle &&
+           std::chrono::steady_clock::now() < rested) {
+        app->pollEngines();
+        usleep(5000);
+    }
+    WatchList idle;
+    app->watch(idle);
+    EXPECT_EQ(idle.maxWaitMillis, -1);
+    app->game->quitEngines();
 }
 
 TEST(InfoPanelList, ListsTheLast24MovesStartingWithRed) {
