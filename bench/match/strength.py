@@ -7,11 +7,18 @@ the third time (a draw, unless one side gave check with every move between its l
 appearances and the other did not: that side loses, as perpetual check does) or at the ply
 limit (a draw). An illegal move, a missing answer or one later than the time per move plus the
 slack ends the game as a loss of its author and is counted as a fault; with --strict any fault
-of quendar's or a loss by its own perpetual check makes the exit status 1.
+of quendar's, a loss by its own perpetual check or a repetition draw quendar completed from a
+position it scored above a pawn (the score of its last `info` line) makes the exit status 1.
+
+Adjudication keeps games short: from --adjudicate-after plies on, a game is won when both
+engines' last --adjudicate-plies scores (each from its own side) agree that one side leads by
+--win-score centipawns or has a mate, and drawn when from --draw-after plies on all those
+scores stay within --draw-score of level.
 
     strength.py --engine build/tools/engine/quendar-engine --opponent sjaakii --movetime 200 --games 10
     strength.py --engine ... --opponent fairy-stockfish --movetime 1000 --games 40
     strength.py --engine ... --opponent level8 --movetime 100 --opponent-movetime 1000 --games 10
+    strength.py --engine new/quendar-engine --opponent engine:old/quendar-engine --games 40
 """
 import argparse
 import math
@@ -110,7 +117,8 @@ class Player:
             raise RuntimeError("%s: no readyok" % name)
 
     def move(self, moves, go, limit):
-        """(move in quendar's squares or None, seconds taken)."""
+        """(move in quendar's squares or None, seconds taken, last score in centipawns from the
+        mover's side or None; a mate counts as 100000 less its distance)."""
         if self.ranks_from_one:
             moves = [to_one(m) for m in moves]
         self.uci.send("position startpos" + (" moves " + " ".join(moves) if moves else ""))
@@ -119,9 +127,21 @@ class Player:
         seen = self.uci.until(r"bestmove ", limit)
         used = time.monotonic() - start
         if seen is None:
-            return None, used
+            return None, used, None
         move = seen[-1].split()[1]
-        return (from_one(move) if self.ranks_from_one else move), used
+        return (from_one(move) if self.ranks_from_one else move), used, last_score(seen)
+
+
+def last_score(lines):
+    """The score of the last `info` line that has one, in centipawns; None without one."""
+    for line in reversed(lines):
+        m = re.search(r"\bscore (cp|mate) (-?\d+)", line)
+        if m:
+            value = int(m.group(2))
+            if m.group(1) == "cp":
+                return value
+            return (100000 - abs(value)) * (1 if value > 0 else -1)
+    return None
 
 
 class Referee:
@@ -160,35 +180,59 @@ def perpetual_checker(first, last, checks):
     return 0 if checking[0] else 1
 
 
+def adjudicate(scores, plies, args):
+    """Red's result from the engines' own scores (Red's view, latest last), or None."""
+    recent = scores[-args.adjudicate_plies:]
+    if len(recent) < args.adjudicate_plies or any(s is None for s in recent):
+        return None
+    if plies >= args.adjudicate_after:
+        if all(s >= args.win_score for s in recent):
+            return 1
+        if all(s <= -args.win_score for s in recent):
+            return 0
+    if plies >= args.draw_after and all(abs(s) <= args.draw_score for s in recent):
+        return 0.5
+    return None
+
+
 def play_game(players, referee, opening, args):
-    """(result for Red 1/0.5/0, how it ended, the side at fault or None, answer times)."""
+    """(result for Red 1/0.5/0, how it ended, the side at fault or None, answer times, the
+    scores quendar gave repetition draws it completed)."""
     moves = opening.split() if opening else []
     seen = {}
     checks = {}  # per position, by the number of moves before it: the side to move is in check
     times = {0: [], 1: []}
+    scores = []  # the mover's score after each move, from Red's side
+    movers = []  # per move: (side, score from its own side)
     for ply in range(args.max_plies):
         side = len(moves) % 2
         legal, key, in_check = referee.judge(moves)
         checks[len(moves)] = in_check
         seen.setdefault(key, []).append(len(moves))
         if not legal:
-            return (0 if side == 0 else 1), "no move for the side to move", None, times
+            return (0 if side == 0 else 1), "no move for the side to move", None, times, []
         if len(seen[key]) >= 3:
             loser = perpetual_checker(seen[key][-2], seen[key][-1], checks)
             if loser is not None:
-                return (0 if loser == 0 else 1), "perpetual check", loser, times
-            return 0.5, "repetition", None, times
+                return (0 if loser == 0 else 1), "perpetual check", loser, times, movers[-1:]
+            return 0.5, "repetition", None, times, movers[-1:]
+        verdict = adjudicate(scores, len(moves), args)
+        if verdict is not None:
+            return verdict, "adjudicated", None, times, []
         player = players[side]
-        movetime = args.movetime if player.name.startswith("quendar") else args.opponent_movetime
-        limit = movetime / 1000.0 + args.slack
-        move, used = player.move(moves, "go movetime %d" % movetime, limit)
+        movetime = args.movetime if player.name == "quendar" else args.opponent_movetime
+        limit = movetime / 1000.0 + (args.slack if player.name == "quendar" else
+                                     args.opponent_slack)
+        move, used, score = player.move(moves, "go movetime %d" % movetime, limit)
         times[side].append(used)
         if move is None:
-            return (0 if side == 0 else 1), "no answer in time", side, times
+            return (0 if side == 0 else 1), "no answer in time", side, times, []
         if move not in legal:
-            return (0 if side == 0 else 1), "illegal move %s" % move, side, times
+            return (0 if side == 0 else 1), "illegal move %s" % move, side, times, []
         moves.append(move)
-    return 0.5, "ply limit", None, times
+        scores.append(None if score is None else (score if side == 0 else -score))
+        movers.append((side, score))
+    return 0.5, "ply limit", None, times, []
 
 
 def elo(score, games):
@@ -209,6 +253,8 @@ def opponent_player(args):
     if args.opponent == "sjaakii":
         return Player("sjaakii", [SJAAK], True,
                       ["setoption name Hash value 64", "setoption name Ponder value false"])
+    if args.opponent.startswith("engine:"):
+        return Player("other quendar", [args.opponent[7:]], True, ["setoption name Hash value 64"])
     if args.opponent.startswith("level"):
         level = int(args.opponent[5:])
         return Player("classic level %d" % level, [args.engine], True,
@@ -226,18 +272,36 @@ def main():
     parser.add_argument("--opponent-movetime", type=int, default=0,
                         help="the opponent's time per move (default: the same)")
     parser.add_argument("--max-plies", type=int, default=300)
-    parser.add_argument("--slack", type=float, default=1.0)
+    parser.add_argument("--slack", type=float, default=1.0,
+                        help="seconds quendar may answer late before it loses")
+    parser.add_argument("--opponent-slack", type=float, default=0,
+                        help="the same for the opponent (default: --slack)")
+    parser.add_argument("--adjudicate-after", type=int, default=60,
+                        help="plies before a game can be adjudicated won")
+    parser.add_argument("--adjudicate-plies", type=int, default=6,
+                        help="how many last scores must agree")
+    parser.add_argument("--win-score", type=int, default=700)
+    parser.add_argument("--draw-after", type=int, default=160)
+    parser.add_argument("--draw-score", type=int, default=20)
+    parser.add_argument("--no-adjudication", action="store_true")
     parser.add_argument("--strict", action="store_true",
-                        help="exit 1 on any fault of quendar's or a perpetual-check loss")
+                        help="exit 1 on any fault of quendar's, a perpetual-check loss or a "
+                             "repetition draw taken from above a pawn")
     args = parser.parse_args()
     if not args.opponent_movetime:
         args.opponent_movetime = args.movetime
+    if not args.opponent_slack:
+        args.opponent_slack = args.slack
+    if args.no_adjudication:
+        args.adjudicate_after = args.draw_after = args.max_plies + 1
 
     referee = Referee()
     wins = draws = losses = 0
     faults = []
     perpetual_losses = 0
+    thrown_draws = []
     answers = []
+    print("load average at the start: %s" % " ".join(open("/proc/loadavg").read().split()[:3]))
     for game in range(args.games):
         opening = OPENINGS[(game // 2) % len(OPENINGS)]
         quendar = Player("quendar", [args.engine], True, ["setoption name Hash value 64"])
@@ -245,7 +309,7 @@ def main():
         quendar_side = game % 2
         players = [quendar, other] if quendar_side == 0 else [other, quendar]
         try:
-            result, how, at_fault, times = play_game(players, referee, opening, args)
+            result, how, at_fault, times, last = play_game(players, referee, opening, args)
         finally:
             quendar.uci.close()
             other.uci.close()
@@ -257,6 +321,10 @@ def main():
             losses += 1
         else:
             draws += 1
+        # A repetition quendar completed while its own search put it above a pawn.
+        if how == "repetition" and last and last[0][0] == quendar_side and \
+                last[0][1] is not None and last[0][1] > 100:
+            thrown_draws.append("game %d: repetition completed at %+d" % (game + 1, last[0][1]))
         if at_fault == quendar_side:
             if how == "perpetual check":
                 perpetual_losses += 1
@@ -276,10 +344,12 @@ def main():
     if answers:
         print("quendar's answers: %d, longest %.0f ms, average %.0f ms" % (
             len(answers), max(answers) * 1000, sum(answers) / len(answers) * 1000))
-    print("quendar's perpetual-check losses: %d; faults: %d" % (perpetual_losses, len(faults)))
-    for f in faults:
+    print("quendar's perpetual-check losses: %d; repetition draws taken from above a pawn: %d; "
+          "faults: %d" % (perpetual_losses, len(thrown_draws), len(faults)))
+    for f in faults + thrown_draws:
         print(f)
-    if args.strict and (faults or perpetual_losses):
+    print("load average at the end: %s" % " ".join(open("/proc/loadavg").read().split()[:3]))
+    if args.strict and (faults or perpetual_losses or thrown_draws):
         return 1
     return 0
 

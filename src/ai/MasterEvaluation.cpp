@@ -2,54 +2,9 @@
 
 #include "rules/Board.h"
 
-namespace {
+#include <algorithm>
 
-// Tables from the side's own view: row 0 is the opposing back rank, row 9 its own; the
-// columns are the files 0..8 (every table is symmetric, so Blue needs no mirror).
-const int SoldierTable[10][9] = {
-    {10, 10, 15, 20, 20, 20, 15, 10, 10},
-    {60, 80, 100, 120, 130, 120, 100, 80, 60},
-    {60, 80, 100, 110, 120, 110, 100, 80, 60},
-    {50, 70, 80, 90, 100, 90, 80, 70, 50},
-    {40, 40, 55, 60, 60, 60, 55, 40, 40},
-    {0, 0, 0, 0, 15, 0, 0, 0, 0},
-    {0, 0, -5, 0, 10, 0, -5, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
-};
-const int HorseTable[10][9] = {
-    {0, -5, 5, 5, 0, 5, 5, -5, 0},       {0, 10, 20, 15, 5, 15, 20, 10, 0},
-    {5, 15, 25, 30, 20, 30, 25, 15, 5},  {5, 20, 25, 30, 30, 30, 25, 20, 5},
-    {0, 15, 20, 25, 25, 25, 20, 15, 0},  {0, 10, 15, 20, 20, 20, 15, 10, 0},
-    {-5, 5, 10, 10, 10, 10, 10, 5, -5},  {-5, 0, 5, 10, 0, 10, 5, 0, -5},
-    {-10, -5, 0, 0, -15, 0, 0, -5, -10}, {-15, -10, -5, -10, -15, -10, -5, -10, -15},
-};
-const int ChariotTable[10][9] = {
-    {10, 15, 10, 20, 15, 20, 10, 15, 10}, {10, 20, 15, 25, 25, 25, 15, 20, 10},
-    {5, 10, 10, 20, 20, 20, 10, 10, 5},   {5, 15, 10, 15, 15, 15, 10, 15, 5},
-    {5, 15, 15, 15, 15, 15, 15, 15, 5},   {0, 10, 10, 10, 10, 10, 10, 10, 0},
-    {-5, 5, 5, 5, 5, 5, 5, 5, -5},        {-5, 5, 0, 5, 0, 5, 0, 5, -5},
-    {-10, 0, 0, 5, 0, 5, 0, 0, -10},      {-15, 5, 0, 5, 0, 5, 0, 5, -15},
-};
-const int CannonTable[10][9] = {
-    {5, 5, 0, -5, -10, -5, 0, 5, 5}, {5, 5, 0, -5, -5, -5, 0, 5, 5}, {5, 5, 0, -5, 0, -5, 0, 5, 5},
-    {0, 5, 5, 5, 10, 5, 5, 5, 0},    {0, 0, 5, 0, 10, 0, 5, 0, 0},   {0, 0, 0, 0, 10, 0, 0, 0, 0},
-    {0, 0, 5, 0, 10, 0, 5, 0, 0},    {0, 5, 5, 10, 15, 10, 5, 5, 0}, {0, 0, 5, 5, 5, 5, 5, 0, 0},
-    {0, 0, 5, 10, 10, 10, 5, 0, 0},
-};
-int guardTable(int type, int row, int file) {
-    switch (type) {
-    case PieceType::King:
-        return (row == 9 ? 0 : row == 8 ? -15 : -35) + (file == 4 ? 5 : 0);
-    case PieceType::Advisor:
-        return row == 8 && file == 4 ? 10 : 0;
-    case PieceType::Elephant:
-        return row == 7 && file == 4 ? 10 : (file == 0 || file == 8) ? -5 : 0;
-    default:
-        return 0;
-    }
-}
+namespace {
 
 const int RayDirections[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
 const int HorseJumps[8][4] = {
@@ -58,24 +13,32 @@ const int HorseJumps[8][4] = {
     {-1, -2, 0, -1}, {1, -2, 0, -1}, {-1, 2, 0, 1}, {1, 2, 0, 1},
 };
 
-} // namespace
-
-int MasterEvaluation::pieceSquare(int type, int side, int file, int rank) {
-    const int row = relativeRank(side, rank);
-    int v = MasterValues::Material[type];
-    switch (type) {
-    case PieceType::Soldier:
-        return v + SoldierTable[row][file];
-    case PieceType::Horse:
-        return v + HorseTable[row][file];
-    case PieceType::Chariot:
-        return v + ChariotTable[row][file];
-    case PieceType::Cannon:
-        return v + CannonTable[row][file];
-    default:
-        return v + guardTable(type, row, file);
-    }
+int squareTerm(int type, int side, int file, int rank) {
+    const int column = file <= 4 ? file : 8 - file;
+    return MasterTerm::Square + type * MasterTerm::SquaresPerType +
+           relativeRank(side, rank) * MasterTerm::Columns + column;
 }
+
+// Adds the weights of the terms counted.
+struct WeightSum {
+    int mg = 0;
+    int eg = 0;
+    void add(int term, int count) {
+        mg += MasterWeights[term].mg * count;
+        eg += MasterWeights[term].eg * count;
+    }
+};
+
+// Writes the terms counted down.
+struct FeatureList {
+    MasterFeature* out;
+    int size = 0;
+    void add(int term, int count) {
+        if (count != 0 && size < MasterEvaluation::MaxFeatures) out[size++] = {term, count};
+    }
+};
+
+} // namespace
 
 bool MasterEvaluation::hasAttackers(int side) const {
     // Indices 5..10 are the horses, chariots and cannons of every position.
@@ -84,24 +47,33 @@ bool MasterEvaluation::hasAttackers(int side) const {
     return false;
 }
 
-int MasterEvaluation::evaluateSide(int side) const {
+template <class Sink> void MasterEvaluation::collectSide(Sink& sink, int side, int sign) const {
+    using namespace MasterTerm;
     const int enemy = side ^ 1;
-    int score = 0;
-    int advisors = 0, elephants = 0, enemyAttack = 0;
+    const Piece* enemyKing = nullptr;
+    for (const Piece* p : board.pieces[enemy])
+        if (p->alive && p->type == PieceType::King) enemyKing = p;
+    int advisors = 0, elephants = 0;
     for (const Piece* p : board.pieces[side]) {
         if (!p->alive) continue;
-        score += pieceSquare(p->type, side, p->file, p->rank);
-        if (p->type == PieceType::Chariot) {
+        sink.add(Material + p->type, sign);
+        sink.add(squareTerm(p->type, side, p->file, p->rank), sign);
+        switch (p->type) {
+        case PieceType::Chariot: {
             // Reach: the empty squares along its four lines.
+            int reach = 0;
             for (const auto& d : RayDirections) {
                 int f = p->file + d[0], r = p->rank + d[1];
                 while (onBoard(f, r) && !board.grid[squareIndex(f, r)]) {
-                    score += 2;
+                    ++reach;
                     f += d[0];
                     r += d[1];
                 }
             }
-        } else if (p->type == PieceType::Horse) {
+            sink.add(ChariotReach, sign * reach);
+            break;
+        }
+        case PieceType::Horse: {
             int reach = 0;
             for (const auto& j : HorseJumps) {
                 const int tf = p->file + j[0], tr = p->rank + j[1];
@@ -110,26 +82,87 @@ int MasterEvaluation::evaluateSide(int side) const {
                 const Piece* t = board.grid[squareIndex(tf, tr)];
                 if (!t || t->side != side) ++reach;
             }
-            score += 4 * reach - 8;
-        } else if (p->type == PieceType::Advisor) {
+            sink.add(HorseReach, sign * reach);
+            break;
+        }
+        case PieceType::Cannon: {
+            // Reach: the empty squares up to the first piece, and the enemy piece behind it.
+            int reach = 0;
+            for (const auto& d : RayDirections) {
+                int f = p->file + d[0], r = p->rank + d[1];
+                while (onBoard(f, r) && !board.grid[squareIndex(f, r)]) {
+                    ++reach;
+                    f += d[0];
+                    r += d[1];
+                }
+                for (f += d[0], r += d[1]; onBoard(f, r); f += d[0], r += d[1]) {
+                    const Piece* t = board.grid[squareIndex(f, r)];
+                    if (!t) continue;
+                    if (t->side != side) ++reach;
+                    break;
+                }
+            }
+            sink.add(CannonReach, sign * reach);
+            // Aimed at the enemy king along a file or rank: by the pieces between.
+            if (enemyKing && (enemyKing->file == p->file || enemyKing->rank == p->rank)) {
+                const int df = enemyKing->file > p->file ? 1 : enemyKing->file < p->file ? -1 : 0;
+                const int dr = enemyKing->rank > p->rank ? 1 : enemyKing->rank < p->rank ? -1 : 0;
+                int between = 0;
+                for (int f = p->file + df, r = p->rank + dr;
+                     f != enemyKing->file || r != enemyKing->rank; f += df, r += dr)
+                    if (board.grid[squareIndex(f, r)]) ++between;
+                sink.add(CannonLine + std::min(between, 3), sign);
+            }
+            break;
+        }
+        case PieceType::Advisor:
             ++advisors;
-        } else if (p->type == PieceType::Elephant) {
+            break;
+        case PieceType::Elephant:
             ++elephants;
+            break;
+        default:
+            break;
         }
     }
+    // The king's guard matters as much as there are attackers to break through it.
+    int attackers[AttackerKinds] = {0, 0, 0, 0};
     for (const Piece* p : board.pieces[enemy]) {
         if (!p->alive) continue;
-        if (p->type == PieceType::Chariot) enemyAttack += 3;
-        if (p->type == PieceType::Horse || p->type == PieceType::Cannon) enemyAttack += 2;
-        if (p->type == PieceType::Soldier && relativeRank(enemy, p->rank) < 5) enemyAttack += 1;
+        if (p->type == PieceType::Chariot) ++attackers[0];
+        if (p->type == PieceType::Horse) ++attackers[1];
+        if (p->type == PieceType::Cannon) ++attackers[2];
+        if (p->type == PieceType::Soldier && relativeRank(enemy, p->rank) < 5) ++attackers[3];
     }
-    // The king's guard matters as much as there are attackers to break through it.
-    const int missing = 2 * (2 - advisors) + (2 - elephants);
-    score -= missing * enemyAttack * 3;
-    return score;
+    for (int kind = 0; kind < AttackerKinds; ++kind) {
+        sink.add(GuardAdvisor + kind, sign * (2 - advisors) * attackers[kind]);
+        sink.add(GuardElephant + kind, sign * (2 - elephants) * attackers[kind]);
+    }
+}
+
+template <class Sink> int MasterEvaluation::collect(Sink& sink) const {
+    const int us = board.sideToMove;
+    collectSide(sink, us, 1);
+    collectSide(sink, us ^ 1, -1);
+    sink.add(MasterTerm::Tempo, 1);
+    int phase = 0;
+    for (int side = 0; side < 2; ++side)
+        for (const Piece* p : board.pieces[side]) {
+            if (!p->alive) continue;
+            if (p->type == PieceType::Chariot) phase += 4;
+            if (p->type == PieceType::Horse || p->type == PieceType::Cannon) phase += 1;
+        }
+    return std::min(phase, int(MasterTerm::MaxPhase));
 }
 
 int MasterEvaluation::evaluate() const {
-    const int us = board.sideToMove;
-    return evaluateSide(us) - evaluateSide(us ^ 1) + MasterValues::Tempo;
+    WeightSum sum;
+    const int phase = collect(sum);
+    return (sum.mg * phase + sum.eg * (MasterTerm::MaxPhase - phase)) / MasterTerm::MaxPhase;
+}
+
+int MasterEvaluation::features(MasterFeature* out, int& phase) const {
+    FeatureList list{out};
+    phase = collect(list);
+    return list.size;
 }

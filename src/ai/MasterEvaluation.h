@@ -1,30 +1,39 @@
 // The strong search's evaluation: material, a table per piece type and square, the reach of
-// chariots and horses, and the guard of each king, in centipawns (a soldier at home is 100)
-// from the side to move's view. It reads the board and keeps nothing between calls.
+// chariots, horses and cannons, cannons aimed at the king, and the guard of each king, in
+// centipawns (a soldier at home is about 100) from the side to move's view. Its weights live
+// in MasterWeights.cpp; it reads the board and keeps nothing between calls.
 #pragma once
+
+#include "ai/MasterWeights.h"
 
 class Board;
 
-namespace MasterValues {
-// By piece type: King, Advisor, Elephant, Horse, Chariot, Cannon, Soldier.
-constexpr int Material[7] = {0, 200, 200, 420, 950, 450, 100};
-constexpr int Tempo = 10;
-} // namespace MasterValues
+// One term of a position's evaluation and how often it counts (negative for the opponent's).
+struct MasterFeature {
+    int term;
+    int count;
+};
 
 class MasterEvaluation {
   public:
+    // Enough for every term a position can count, with room to spare.
+    static constexpr int MaxFeatures = 160;
+
     explicit MasterEvaluation(const Board& board) : board(board) {}
 
     // The side to move's score minus its opponent's.
     int evaluate() const;
-    // One side's score (material, squares, reach, guard).
-    int evaluateSide(int side) const;
-    // The value of a piece of this type on this square for this side: material plus table.
-    static int pieceSquare(int type, int side, int file, int rank);
+    // The terms evaluate() counts, from the side to move's view, into `out` (at most
+    // MaxFeatures; a term may appear more than once); returns how many, and the blend's phase
+    // (0 .. MaxPhase) in `phase`. evaluate() is the weighted sum of exactly these.
+    int features(MasterFeature* out, int& phase) const;
     // Whether a side still has a horse, chariot or cannon (a side without any is often in
     // zugzwang, where passing would mislead the search).
     bool hasAttackers(int side) const;
 
   private:
+    template <class Sink> int collect(Sink& sink) const;
+    template <class Sink> void collectSide(Sink& sink, int side, int sign) const;
+
     const Board& board;
 };

@@ -32,6 +32,7 @@ ALLOWED = {
     "tools/bookgen": {"rules", "ai"},
     "tools/engine": CORE,
     "tools/gamefile": {"rules"},
+    "tools/tune": {"rules", "ai"},
     "tools/layout": GUI,
     "bench/render": GUI,
     "bench/codec": {"rules"},
@@ -41,10 +42,11 @@ ALLOWED = {
     # The fuzzers compile the window-free sources and the picture reader.
     "tests/fuzz/project": CORE | {"config", "render/TgaImage.h"},
     "tests/gl": GUI,
+    "tests/tune": {"rules", "ai"},
 }
 
 # Folders whose headers a folder may name without a layer, besides its own.
-NEIGHBOURS = {"bench/render": ["tools/engine"]}
+NEIGHBOURS = {"bench/render": ["tools/engine"], "tests/tune": ["tools/tune"]}
 
 # Only these draw: OpenGL, GLU, GLUT and X11 headers anywhere else are a fault.
 DRAWING = {"src/render", "src/ui", "src/app", "tools/layout", "bench/render", "tests/gl"}

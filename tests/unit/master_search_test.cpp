@@ -113,7 +113,7 @@ TEST_F(MasterFixture, StaticExchangeCountsTheRecaptures) {
     EXPECT_LT(search->staticExchange(mv("e0e6")), -500);
     // An unguarded soldier is won clean.
     setFen(*game, "4k4/9/9/4p4/9/9/9/9/9/4RK3 w - - 0 1");
-    EXPECT_EQ(search->staticExchange(mv("e0e6")), MasterValues::Material[PieceType::Soldier]);
+    EXPECT_EQ(search->staticExchange(mv("e0e6")), 100);
 }
 
 TEST_F(MasterFixture, ThePerpetualCheckerDoesNotRepeat) {
