@@ -203,8 +203,10 @@ void ChessApp::configureClock() {
 void ChessApp::updateClock() {
     GameClock& clock = game->clock;
     if (!clock.enabled) return;
-    const bool runs =
-        state != InteractionState::TitleScreen && !dialogOpen && !game->paused && !game->gameOver;
+    // On the analysis board both sides are moved by hand to look at lines: nobody plays
+    // against the clock.
+    const bool runs = state != InteractionState::TitleScreen && !dialogOpen && !game->paused &&
+                      !game->gameOver && !analysis->on();
     clock.run(runs ? shownBoard().sideToMove : -1);
     if (searching || !runs) return;
     if (game->checkTime()) {

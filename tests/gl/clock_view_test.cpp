@@ -3,6 +3,7 @@
 // they draw, and how they read.
 #include "GlTestSupport.h"
 
+#include "game/Analysis.h"
 #include "render/Camera.h"
 #include "render/OverlayScale.h"
 #include "ui/ClockView.h"
@@ -186,6 +187,27 @@ TEST_F(AppTest, TheClockComesFromTheSettingsAndAFaultyValueIsNamed) {
             EXPECT_STRNE(app->statusLine->text,
                          "Faulty Clock value in quendar.cfg: the clock is off");
     }
+}
+
+TEST_F(AppTest, TheClocksStandWhileTheBoardIsAnalysed) {
+    delete app;
+    app = nullptr;
+    settings.loaded = true;
+    settings.clockMinutes = 10;
+    settings.clockIncrement = 0;
+    app = new TestApp(&settings);
+    app->state = InteractionState::Normal;
+    bothHuman();
+    app->updateClock();
+    ASSERT_EQ(game().clock.running(), Red) << "a human's clock runs on the human's turn";
+    app->switchAnalysis();
+    ASSERT_TRUE(app->analysis->on());
+    app->updateClock();
+    EXPECT_EQ(game().clock.running(), -1) << "the clock ran on the analysis board";
+    app->switchAnalysis();
+    bothHuman();
+    app->updateClock();
+    EXPECT_EQ(game().clock.running(), Red) << "the clock stood after Analyse was off";
 }
 
 } // namespace
