@@ -1,6 +1,9 @@
 # The two set-up commands: `make run` and `make test`; then `make install` and `make package`.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# `make test` runs twice as many tests at once as there are processors: most end-to-end tests
+# spend most of their time waiting (for the window, an engine, a time limit), not computing.
+TEST_JOBS ?= $(shell echo $$((2 * $(JOBS))))
 PREFIX ?= /usr/local
 # What `make run` builds: the game, the engine tool and the game's working folder.
 GAME_TARGETS = quendar quendar-engine rundir
@@ -32,12 +35,13 @@ $(BUILD)/.deps-run: /var/lib/dpkg/status
 
 # `make test`: every kind of test, the fuzzers and the soak briefly, the matches short.
 # `make test-long`: the fuzzers and the soak for their full lengths and the long matches
-# (the tests labelled `long`).
+# (the tests labelled `long`, which also run only in the test configuration `Long`, so that a
+# plain `ctest` in the build folder leaves them out).
 test: test-build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE long
+	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS) -LE long
 
 test-long: test-build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L long
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -C Long -L long
 
 .PHONY: test-build
 test-build:

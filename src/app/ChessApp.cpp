@@ -29,6 +29,7 @@
 #include "ui/InfoPanel.h"
 #include "ui/MenuTree.h"
 #include "ui/PlayControls.h"
+#include "ui/ScoreBar.h"
 #include "ui/StatusLine.h"
 
 #include <GL/freeglut.h>
@@ -98,6 +99,7 @@ ChessApp::ChessApp(Settings* settings_)
     analysis = new Analysis(game, builtInEngineCommand());
     setUp = new SetUpMode(this);
     clockView = new ClockView(&game->clock);
+    scoreBar = new ScoreBar();
     configureClock();
 
     if (!settings->loaded)
@@ -166,6 +168,7 @@ ChessApp::~ChessApp() {
     delete infoPanel;
     delete setUp;
     delete clockView;
+    delete scoreBar;
     delete picker;
     delete titleScreen;
     delete targetMarker;

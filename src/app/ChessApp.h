@@ -29,6 +29,7 @@ class PowerOfTwoTexture;
 class Picker;
 class TitleSequence;
 class Analysis;
+class ScoreBar;
 class SetUpMode;
 
 enum class InteractionState { Normal, TitleScreen, Picking, MoveChosen };
@@ -67,6 +68,8 @@ class ChessApp : public GlutWindow, public GameListener {
     PlayControls* playControls;
     InfoPanel* infoPanel;
     ClockView* clockView = nullptr;
+    // The analysis board's score beside the board, while Analyse is on.
+    ScoreBar* scoreBar = nullptr;
     PowerOfTwoTexture* sideTextures[2][7];
     PowerOfTwoTexture* pieceTexture;
     Picker* picker;

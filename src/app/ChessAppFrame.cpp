@@ -7,6 +7,7 @@
 #include "app/SetUpMode.h"
 #include "app/TitleSequence.h"
 #include "config/Settings.h"
+#include "game/Analysis.h"
 #include "game/Game.h"
 #include "game/PositionEditor.h"
 #include "render/BoardModel.h"
@@ -18,6 +19,7 @@
 #include "ui/InfoPanel.h"
 #include "ui/MenuTree.h"
 #include "ui/PlayControls.h"
+#include "ui/ScoreBar.h"
 #include "ui/StatusLine.h"
 
 #include <GL/glu.h>
@@ -66,6 +68,7 @@ void ChessApp::reshape(int width, int height) {
     infoPanel->setPosition(overlayWidth - 130, overlayHeight - 70);
     setUp->layout(overlayWidth, overlayHeight);
     clockView->layout(overlayWidth);
+    scoreBar->layout(overlayWidth);
 }
 
 void ChessApp::display() {
@@ -136,6 +139,10 @@ void ChessApp::drawOverlay() {
         infoPanel->draw();
         if (setUp->active) setUp->drawOverlay();
         clockView->draw();
+        // The score of the position analysed; not over a position being set up.
+        if (analysis->on() && !setUp->active)
+            scoreBar->draw(*analysis,
+                           settings->cameraType == NormalBlue || settings->cameraType == TopBlue);
     }
     endOverlay();
 }

@@ -27,7 +27,7 @@ class ClockTest(QuendarTestCase):
     def test_two_computers_at_level_8_keep_within_their_clocks(self):
         config = ("RedPlayer = 1\nBluePlayer = 1\nMaxDepth = 8\nBookMove = no\n"
                   "SlidePiece = no\nGameInfo = no\n")
-        game = self.start(config=config, env=env("20000+200"))
+        game = self.start(config=config, env=env("18000+100"))
         game.start_game()
         game.click(*PLAY_BUTTON)
         result = game.wait_for_message(lambda m: RESULT.search(m), "the end of the game",
@@ -39,8 +39,8 @@ class ClockTest(QuendarTestCase):
             self.assertGreater(red, 0)
             self.assertGreater(blue, 0)
         # The clocks were used: some of each side's time went on thinking.
-        self.assertLess(min(r[0] for r in readings), 20000)
-        self.assertLess(min(r[1] for r in readings), 20000)
+        self.assertLess(min(r[0] for r in readings), 18000)
+        self.assertLess(min(r[1] for r in readings), 18000)
 
     def test_a_human_who_does_not_move_loses_on_time(self):
         game = self.start(config=TWO_HUMANS + "GameInfo = no\n", env=env("3000+0"))

@@ -111,15 +111,28 @@ def ask_engine_tool(binary, words, command):
         tool.stdout.close()
 
 
+# The ways an engine can fail, each with the message that says so.
+FAILING_ENGINES = [
+    ("silent", "Engine 'python3' did not answer the handshake within 10 s"),
+    ("handshake", "Engine 'Stand-in handshake' did not answer isready within 10 s"),
+    ("crash", "Engine 'Stand-in crash' ended unexpectedly"),
+    ("illegal", "Engine 'Stand-in illegal' sent an illegal move: h2h9"),
+    ("garbage", "Engine 'Stand-in garbage' sent a move that cannot be read: @@@@"),
+    ("flood", "Engine 'Stand-in flood' did not move within its 2 s and 10 s more"),
+]
+
+
 class EnginesTest(QuendarTestCase):
     def test_fairy_stockfish_plays_blue_to_the_end_with_legal_moves(self):
         self.assertTrue(os.access(FAIRY_STOCKFISH, os.X_OK), "fairy-stockfish is not installed")
         game = self.start("RedPlayer = 1\nBluePlayer = 2\nMaxDepth = 1\nBookMove = no\n"
-                          "GameInfo = no\nEngine1 = %s\n" % FAIRY_STOCKFISH, env=LOGS)
+                          "GameInfo = no\nEngine1 = %s\n" % FAIRY_STOCKFISH,
+                          env=dict(LOGS, QUENDAR_TEST_CLOCK="20000+100"))
         last = game.start_game()
         game.click(*PLAY_BUTTON)
-        # The game runs until it ends (the board rests for longer than a move takes) or has
-        # gone on for long enough; then Q keeps it in previous.qdr.
+        # On a short clock (the test-only clock, in milliseconds) the engine takes well under a
+        # second a move. The game runs until it ends (the board rests for longer than a move
+        # takes) or has gone on for long enough; then Q keeps it in previous.qdr.
         deadline = time.monotonic() + 400
         still_since = time.monotonic()
         while time.monotonic() < deadline and time.monotonic() - still_since < 8:
@@ -143,52 +156,43 @@ class EnginesTest(QuendarTestCase):
         print("Fairy-Stockfish as Blue: %d moves, %s" % (
             len(words), "mate" if mated else "no mate"), file=sys.stderr)
 
-    def test_failing_engines_give_way_to_the_built_in_computer(self):
-        cases = [
-            ("silent", "Engine 'python3' did not answer the handshake within 10 s"),
-            ("handshake", "Engine 'Stand-in handshake' did not answer isready within 10 s"),
-            ("crash", "Engine 'Stand-in crash' ended unexpectedly"),
-            ("illegal", "Engine 'Stand-in illegal' sent an illegal move: h2h9"),
-            ("garbage", "Engine 'Stand-in garbage' sent a move that cannot be read: @@@@"),
-            ("flood", "Engine 'Stand-in flood' did not move within its 2 s and 10 s more"),
-        ]
+    def check_failing_engine(self, mode, message):
+        """The stand-in engine in `mode` is stopped with `message`, the built-in computer
+        takes Blue's seat and moves, and the window draws all along."""
         # Red's moves: the stand-in that crashes plays two moves of its own first.
         red_moves = [((7, 7), (4, 7)), ((1, 9), (2, 7)), ((7, 9), (6, 7))]
-        for mode, message in cases:
-            with self.subTest(mode=mode):
-                game = self.start("RedPlayer = 0\nBluePlayer = 2\nBookMove = no\nMaxDepth = 2\n"
-                                  "GameInfo = no\nEngine1 = %s %s\n" % (STAND_IN, mode),
-                                  env=LOGS)
-                start = game.start_game()
-                expected = message + "; the built-in computer plays on"
-                moves = red_moves if mode == "crash" else red_moves[:1]
-                played = set()
-                for index, (a, b) in enumerate(moves):
-                    before = game.settle()
-                    game.move(a, b)
-                    played |= {a, b}
-                    if index + 1 < len(moves):  # the stand-in's own move comes
-                        wait_for(lambda: changed_squares(before, game.settle()) - {a, b},
-                                 "the stand-in's move", timeout=30)
-                asked = time.monotonic()
-                wait_for(lambda: expected in messages(game), "the message: %s" % expected,
-                         timeout=60)
-                told = time.monotonic()
-                # The built-in computer took Blue's seat and moved.
-                wait_for(lambda: len(changed_squares(start, game.settle()) - played) >= (
-                    1 + 2 * (len(moves) - 1)), "the built-in computer's move", timeout=60)
-                # The window drew all along, however long the engine held out.
-                times = [t for t in swap_times(game) if asked <= t <= told]
-                seconds = told - asked
-                if seconds >= 1:
-                    self.assertGreaterEqual(len(times) / seconds, 5,
-                                            "%d frames in %.1f s" % (len(times), seconds))
-                print("%s: told after %.1f s, %.1f frames/s meanwhile" % (
-                    mode, seconds, len(times) / max(seconds, 1e-3)), file=sys.stderr)
-                game.key("q")
-                self.assertEqual(game.wait_exit(timeout=10), 0)
-                game.close()
-
+        game = self.start("RedPlayer = 0\nBluePlayer = 2\nBookMove = no\nMaxDepth = 2\n"
+                          "GameInfo = no\nEngine1 = %s %s\n" % (STAND_IN, mode),
+                          env=LOGS)
+        start = game.start_game()
+        expected = message + "; the built-in computer plays on"
+        moves = red_moves if mode == "crash" else red_moves[:1]
+        played = set()
+        for index, (a, b) in enumerate(moves):
+            before = game.settle()
+            game.move(a, b)
+            played |= {a, b}
+            if index + 1 < len(moves):  # the stand-in's own move comes
+                wait_for(lambda: changed_squares(before, game.settle()) - {a, b},
+                         "the stand-in's move", timeout=30)
+        asked = time.monotonic()
+        wait_for(lambda: expected in messages(game), "the message: %s" % expected,
+                 timeout=60)
+        told = time.monotonic()
+        # The built-in computer took Blue's seat and moved.
+        wait_for(lambda: len(changed_squares(start, game.settle()) - played) >= (
+            1 + 2 * (len(moves) - 1)), "the built-in computer's move", timeout=60)
+        # The window drew all along, however long the engine held out.
+        times = [t for t in swap_times(game) if asked <= t <= told]
+        seconds = told - asked
+        if seconds >= 1:
+            self.assertGreaterEqual(len(times) / seconds, 5,
+                                    "%d frames in %.1f s" % (len(times), seconds))
+        print("%s: told after %.1f s, %.1f frames/s meanwhile" % (
+            mode, seconds, len(times) / max(seconds, 1e-3)), file=sys.stderr)
+        game.key("q")
+        self.assertEqual(game.wait_exit(timeout=10), 0)
+        game.close()
 
     def test_analysis_follows_the_board(self):
         """Analyse with Fairy-Stockfish: lines appear in the panel, a move changes them, and
@@ -316,6 +320,13 @@ class EnginesTest(QuendarTestCase):
                          timeout=5)
                 self.assertEqual(game.read("previous.qdr").split()[0], "H7E7")
                 game.close()
+
+
+# One test for each way of failing: most of their time is spent waiting for the engine's
+# limits, so they run side by side.
+for _mode, _message in FAILING_ENGINES:
+    setattr(EnginesTest, "test_failing_engine_%s_gives_way_to_the_built_in_computer" % _mode,
+            lambda self, mode=_mode, message=_message: self.check_failing_engine(mode, message))
 
 
 if __name__ == "__main__":

@@ -87,8 +87,28 @@ def tests_of(namespace, name):
 def main():
     global BINARY, RUNDIR
     parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--binary", required=True)
-    parser.add_argument("--rundir", required=True)
+    parser.add_argument("--list", action="store_true",
+                        help="print the names of the script's tests, one a line, and end")
+    parser.add_argument("--binary")
+    parser.add_argument("--rundir")
     args, rest = parser.parse_known_args()
+    if args.list:
+        def names(suite):
+            for item in suite:
+                if isinstance(item, unittest.TestSuite):
+                    yield from names(item)
+                else:
+                    yield item.id().rsplit(".", 1)[-1]
+        for name in names(unittest.defaultTestLoader.loadTestsFromModule(
+                sys.modules["__main__"])):
+            print(name)
+        return
+    if not args.binary or not args.rundir:
+        parser.error("--binary and --rundir are needed")
     BINARY, RUNDIR = args.binary, args.rundir
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    run = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False)
+    # A selection (-k) that names no test must not pass as a success.
+    if run.result.testsRun == 0:
+        print("no test matched %s" % rest, file=sys.stderr)
+        sys.exit(1)
+    sys.exit(0 if run.result.wasSuccessful() else 1)

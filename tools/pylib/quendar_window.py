@@ -13,6 +13,7 @@ import tempfile
 import time
 
 from PIL import Image, ImageChops
+from window_pixels import window_pixels
 
 WINDOW_TITLE = "Tabbin's Chinese Chess"
 
@@ -109,9 +110,11 @@ def piece_pixel(file, rank, camera=NORMAL_RED):
     return project(square_to_world(file, rank, layout().piece_top), camera)
 
 
-def wait_for(predicate, what, timeout=20, interval=0.05):
+def wait_for(predicate, what, timeout=20, interval=0.1):
     """Polls `predicate` until it returns something true, and returns that; the limits are
-    generous because a loaded machine draws slowly."""
+    generous because a loaded machine draws slowly. Ten looks a second see every change a
+    test waits for soon enough and leave the processor to the game (a look at the window
+    costs the test and the X server a few milliseconds)."""
     deadline = time.monotonic() + timeout
     while True:
         value = predicate()
@@ -262,11 +265,9 @@ class Quendar:
     # ---- observation ----
 
     def screenshot(self):
-        """The window's pixels as the X server holds them (xwd is quick enough to watch
-        animations with)."""
-        data = subprocess.run(["xwd", "-id", self.window, "-silent"],
-                              capture_output=True, check=True).stdout
-        return parse_xwd(data)
+        """The window's pixels as the X server holds them (quick enough to watch animations
+        with)."""
+        return window_pixels(self.window)
 
     def wait_for_change(self, since, squares=None, what="the board to change", timeout=20):
         """Waits until one of `squares` (any square when None) looks different from the
