@@ -138,16 +138,15 @@ class TitleTest(QuendarTestCase):
 
         game = self.start(config)
         game.click(WIDTH // 2, HEIGHT - 8, button=3)  # any button ends it
-        last, steady = None, 0
-        while steady < 3:
+
+        # Every picture until the camera has come to the chosen view shows no title.
+        def in_view():
             shot = game.screenshot()
             self.assertFalse(title_box_showing(shot) or title_text_showing(shot),
                              "the title went on after the click")
-            steady = steady + 1 if last is not None and not changed_squares(last, shot) \
-                and shot.getbbox() else 0
-            last = shot
-        self.assertFalse(changed_squares(reference, last),
-                         "the camera did not turn to the chosen view")
+            return shot.getbbox() and not changed_squares(reference, shot)
+
+        wait_for(in_view, "the camera to turn to the chosen view", timeout=60, interval=0.02)
 
 
 if __name__ == "__main__":

@@ -121,6 +121,10 @@ def test_window_works_during_a_deep_search(binary, rundir):
         wait_for(lambda: "MaxDepth = 3" in game.read("quendar.cfg"), "level 3 saved",
                  timeout=5)
         game.click(WIDTH - 110, 30)  # Pause
+        # Play only once the window shows the pause (the search's progress gone from the
+        # status line): the search looks at the pause between two rounds of events, and
+        # Play in the same round as Pause would let it go on at level 8.
+        wait_for(lambda: not strip_has_text(game.screenshot()), "the pause", timeout=30)
         game.click(WIDTH - 110, 30)  # Play
 
         def answered():
