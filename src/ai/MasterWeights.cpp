@@ -6,7 +6,7 @@
 // clang-format off
 const MasterWeight MasterWeights[MasterTerm::Count] = {
     // Material: King, Advisor, Elephant, Horse, Chariot, Cannon, Soldier
-    {0, 0}, {200, 200}, {200, 200}, {412, 412}, {950, 950}, {450, 450}, {100, 100},
+    {0, 0}, {177, 74}, {195, -8}, {342, 285}, {1207, 1138}, {647, 436}, {112, 113},
     // King by square: rows from the opposing back rank (0) to its own (9), files a..e (i..e mirrored)
     {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0},
     {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0},
@@ -85,14 +85,14 @@ const MasterWeight MasterWeights[MasterTerm::Count] = {
     {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0},
     {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0},
     // Reach: chariot per empty square along its lines, horse per square it can go to, cannon per move or capture
-    {2, 2}, {4, 4}, {0, 0},
+    {9, 2}, {41, 2}, {0, -6},
     // Cannon on the enemy king's file or rank: 0, 1, 2, 3 or more pieces between
-    {0, 0}, {0, 0}, {0, 0}, {0, 0},
+    {239, -32}, {0, 0}, {89, 90}, {41, 97},
     // Missing advisors times enemy chariots, horses, cannons, soldiers across the river
-    {-18, -18}, {-12, -12}, {-12, -12}, {-6, -6},
+    {-90, -67}, {-14, 44}, {96, -93}, {-68, -37},
     // Missing elephants times enemy chariots, horses, cannons, soldiers across the river
-    {-9, -9}, {-6, -6}, {-6, -6}, {-3, -3},
+    {-16, -17}, {-66, -50}, {47, -93}, {-61, -13},
     // Tempo: the side to move
-    {10, 10},
+    {43, -1},
 };
 // clang-format on

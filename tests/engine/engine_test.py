@@ -18,7 +18,7 @@ START_FEN = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0
 # is meant, run `quendar-engine` with `bench` and put the new figure here.
 BENCH_SIGNATURE = 854176
 # The same for the strong search (its part of `bench`, at a fixed depth).
-MASTER_SIGNATURE = 174953
+MASTER_SIGNATURE = 225932
 
 
 def run(commands, cwd=None, args=()):
