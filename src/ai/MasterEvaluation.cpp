@@ -13,6 +13,16 @@ const int HorseJumps[8][4] = {
     {-1, -2, 0, -1}, {1, -2, 0, -1}, {-1, 2, 0, 1}, {1, 2, 0, 1},
 };
 
+// Walks from (f, r) along `d` over the empty squares and counts them; (f, r) is left on the
+// first square that is not empty (or off the board).
+int emptyRun(const Board& board, int& f, int& r, const int d[2]) {
+    int count = 0;
+    for (f += d[0], r += d[1]; onBoard(f, r) && !board.grid[squareIndex(f, r)];
+         f += d[0], r += d[1])
+        ++count;
+    return count;
+}
+
 int squareTerm(int type, int side, int file, int rank) {
     const int column = file <= 4 ? file : 8 - file;
     return MasterTerm::Square + type * MasterTerm::SquaresPerType +
@@ -63,12 +73,8 @@ template <class Sink> void MasterEvaluation::collectSide(Sink& sink, int side, i
             // Reach: the empty squares along its four lines.
             int reach = 0;
             for (const auto& d : RayDirections) {
-                int f = p->file + d[0], r = p->rank + d[1];
-                while (onBoard(f, r) && !board.grid[squareIndex(f, r)]) {
-                    ++reach;
-                    f += d[0];
-                    r += d[1];
-                }
+                int f = p->file, r = p->rank;
+                reach += emptyRun(board, f, r, d);
             }
             sink.add(ChariotReach, sign * reach);
             break;
@@ -89,12 +95,8 @@ template <class Sink> void MasterEvaluation::collectSide(Sink& sink, int side, i
             // Reach: the empty squares up to the first piece, and the enemy piece behind it.
             int reach = 0;
             for (const auto& d : RayDirections) {
-                int f = p->file + d[0], r = p->rank + d[1];
-                while (onBoard(f, r) && !board.grid[squareIndex(f, r)]) {
-                    ++reach;
-                    f += d[0];
-                    r += d[1];
-                }
+                int f = p->file, r = p->rank;
+                reach += emptyRun(board, f, r, d);
                 for (f += d[0], r += d[1]; onBoard(f, r); f += d[0], r += d[1]) {
                     const Piece* t = board.grid[squareIndex(f, r)];
                     if (!t) continue;
