@@ -235,9 +235,6 @@ void runMainLoop() {
     }
 }
 
-void enterFullScreen() {
-    if (!closed) glutFullScreen();
-}
 void swapBuffers() {
     if (closed) return;
     glutSwapBuffers();

@@ -61,7 +61,6 @@ void setCurrentWindow(GlutWindow* window);
 void catchCloseSignals();
 // True once the window manager has closed the window: nothing may be drawn any more.
 bool windowClosed();
-void enterFullScreen();
 void swapBuffers();
 void postRedisplay();
 // Whether the loop calls idle() whenever no event waits; without it the loop sleeps until

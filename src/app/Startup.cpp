@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "app/FullScreen.h"
 #include "app/GlutWindow.h"
 #include "app/ScreenDensity.h"
 #include "app/WindowIdentity.h"
@@ -37,5 +38,5 @@ void openProgramWindow(const Settings& settings) {
     int y = centredPosition(screenHeight, normalWindowHeight());
     createWindow(title, normalWindowWidth(), normalWindowHeight(), x, y);
     identifyWindow();
-    if (settings.fullScreen) enterFullScreen();
+    if (settings.fullScreen) setFullScreen(true, normalWindowWidth(), normalWindowHeight());
 }

@@ -2,6 +2,7 @@
 #include "ui/MenuTree.h"
 
 #include "app/ChessApp.h"
+#include "app/FullScreen.h"
 #include "app/GlutWindow.h"
 #include "app/MatchCommands.h"
 #include "app/Startup.h"
@@ -17,7 +18,6 @@
 #include "render/Camera.h"
 #include "ui/InfoPanel.h"
 
-#include <GL/freeglut.h>
 #include <cstdio>
 
 namespace {
@@ -70,14 +70,8 @@ void setFormatted(MenuItem* item, const char* format, const char* value) {
 // What switching an option changes at once, besides the setting that the rest of the program
 // reads where it needs it.
 void applyFullScreen(ChessApp& app) {
-    if (app.settings->fullScreen) {
-        enterFullScreen();
-        app.requestFrame();
-    } else {
-        glutReshapeWindow(normalWindowWidth(), normalWindowHeight());
-        glutPositionWindow(centredPosition(glutGet(GLUT_SCREEN_WIDTH), normalWindowWidth()),
-                           centredPosition(glutGet(GLUT_SCREEN_HEIGHT), normalWindowHeight()));
-    }
+    setFullScreen(app.settings->fullScreen, normalWindowWidth(), normalWindowHeight());
+    if (app.settings->fullScreen) app.requestFrame();
 }
 
 void applyBoardTexture(ChessApp& app) {

@@ -125,11 +125,9 @@ def test_menu_options_reach_the_settings_and_the_screen(binary, rundir):
         menu.click("Camera", "Game", "Level")
         wait_for(lambda: config_value(game, "MaxDepth") == "5", "MaxDepth = 5")
         menu.click("Game", "Display", "Full screen")
-        wait_for(lambda: window_geometry(game)[2:] == (1024, 768), "full screen")
+        # Without a window manager too the window covers the screen from its corner.
+        wait_for(lambda: window_geometry(game) == (0, 0, 1024, 768), "full screen")
         assert config_value(game, "FullScreen") == "yes"
-        # Without a window manager freeglut leaves the full-screen window shifted off the
-        # screen's corner; put it where a window manager would, so that the menu is in reach.
-        run(["xdotool", "windowmove", "--sync", game.window, "0", "0"])
         menu.click("Full screen")
         # Back to 640 x 480, centred on the 1024 x 768 screen.
         wait_for(lambda: window_geometry(game) == (192, 144, 640, 480), "window centred")

@@ -161,6 +161,7 @@ def window_geometry(game):
 
 # The window as it opens on the 1024 x 768 screen, and as it comes back from full screen.
 CENTRED = (192, 144, 640, 480)
+FULL = (0, 0, 1024, 768)
 KEYS_CONFIG = ("RedPlayer = 0\nBluePlayer = 0\nSlidePiece = yes ; slide the pieces\n"
                "FullScreen = no\n")
 
@@ -229,11 +230,14 @@ class KeysTest(QuendarTestCase):
 
         # F11 and Escape in and out of full screen; Escape closes the open menu.
         game.key("F11")
-        wait_for(lambda: window_geometry(game)[2:] == (1024, 768), "F11 to fill the screen")
+        wait_for(lambda: window_geometry(game) == FULL, "F11 to fill the screen")
         game.key("Escape")
         wait_for(lambda: window_geometry(game) == CENTRED, "Escape to leave full screen")
-        game.key("F11")
-        wait_for(lambda: window_geometry(game)[2:] == (1024, 768), "F11 to fill the screen again")
+        # Keys in quick succession (a held key repeats) leave the window as the last one says,
+        # and the saved setting with it; the next F11 then leaves full screen.
+        game.key("F11", "Escape", "F11")
+        wait_for(lambda: window_geometry(game) == FULL, "F11, Escape, F11 to fill the screen")
+        self.assertIn("FullScreen = yes", game.read("quendar.cfg"))
         game.key("F11")
         wait_for(lambda: window_geometry(game) == CENTRED, "F11 to leave full screen")
         rows = (0, 32, 150, 150)  # the rows below "Main Menu"

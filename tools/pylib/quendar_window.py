@@ -249,9 +249,13 @@ class Quendar:
         self.move_mouse(x, y - 1)
         self.click(x, y, button=button)
 
-    def key(self, name):
+    def key(self, *names):
+        """Presses and releases each named key in turn; several go without a pause between
+        them, as a held key repeats."""
         # The game may be gone before xdotool is done with the window (Q): no check here.
-        subprocess.run(["xdotool", "key", "--window", self.window, name], capture_output=True)
+        delay = ["--delay", "0"] if len(names) > 1 else []
+        subprocess.run(["xdotool", "key"] + delay + ["--window", self.window] + list(names),
+                       capture_output=True)
 
     def move(self, from_square, to_square):
         """A human move with two clicks: the piece, then its target. Returns once the game has
