@@ -234,9 +234,13 @@ class KeysTest(QuendarTestCase):
         game.key("Escape")
         wait_for(lambda: window_geometry(game) == CENTRED, "Escape to leave full screen")
         # Keys in quick succession (a held key repeats) leave the window as the last one says,
-        # and the saved setting with it; the next F11 then leaves full screen.
-        game.key("F11", "Escape", "F11")
-        wait_for(lambda: window_geometry(game) == FULL, "F11, Escape, F11 to fill the screen")
+        # and the saved setting with it; the next F11 then leaves full screen. The window
+        # takes its keys in order, so once F1 has opened the guide the three before it are
+        # done and their requests are with the X server.
+        os.remove(opened)
+        game.key("F11", "Escape", "F11", "F1")
+        wait_for(lambda: os.path.exists(opened), "F1 after F11, Escape, F11")
+        self.assertEqual(window_geometry(game), FULL)
         self.assertIn("FullScreen = yes", game.read("quendar.cfg"))
         game.key("F11")
         wait_for(lambda: window_geometry(game) == CENTRED, "F11 to leave full screen")
