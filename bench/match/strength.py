@@ -19,6 +19,7 @@ scores stay within --draw-score of level.
     strength.py --engine ... --opponent fairy-stockfish --movetime 1000 --games 40
     strength.py --engine ... --opponent level8 --movetime 100 --opponent-movetime 1000 --games 10
     strength.py --engine new/quendar-engine --opponent engine:old/quendar-engine --games 40
+    strength.py ... --games 20 & strength.py ... --games 20 --first-game 20   (one per core)
 """
 import argparse
 import math
@@ -268,6 +269,9 @@ def main():
     parser.add_argument("--opponent", default="sjaakii",
                         help="fairy-stockfish, sjaakii or levelN (the game's search at level N)")
     parser.add_argument("--games", type=int, default=10)
+    parser.add_argument("--first-game", type=int, default=0,
+                        help="number of the first game (0-based), which picks its opening and "
+                             "colours: two runs with 0 and N share a 2N-game match")
     parser.add_argument("--movetime", type=int, default=200)
     parser.add_argument("--opponent-movetime", type=int, default=0,
                         help="the opponent's time per move (default: the same)")
@@ -302,7 +306,7 @@ def main():
     thrown_draws = []
     answers = []
     print("load average at the start: %s" % " ".join(open("/proc/loadavg").read().split()[:3]))
-    for game in range(args.games):
+    for game in range(args.first_game, args.first_game + args.games):
         opening = OPENINGS[(game // 2) % len(OPENINGS)]
         quendar = Player("quendar", [args.engine], True, ["setoption name Hash value 64"])
         other = opponent_player(args)
