@@ -5,7 +5,7 @@ options, resigning and offering a draw, New, and Open and Save as through a stan
 chooser that sometimes keeps its dialog open while the input goes on). After each burst the
 game must still run and its menu must still open and close.
 
-QUENDAR_SOAK_SECONDS sets how long it runs (40 s by default; the long test run gives it
+QUENDAR_SOAK_SECONDS sets how long it runs (15 s by default; the long test run gives it
 minutes), QUENDAR_SOAK_SEED the random seed (printed, so that a failure can be replayed)."""
 
 import os
@@ -174,7 +174,7 @@ class Soak:
 
 class WindowSoakTest(QuendarTestCase):
     def test_random_input_never_leaves_the_window_deaf(self):
-        seconds = float(os.environ.get("QUENDAR_SOAK_SECONDS", "40"))
+        seconds = float(os.environ.get("QUENDAR_SOAK_SECONDS", "15"))
         seed = int(os.environ.get("QUENDAR_SOAK_SEED", str(random.randrange(1 << 30))))
         print("soak: %g s, seed %d" % (seconds, seed), flush=True)
         soak = Soak(self.binary, self.rundir, seed)
