@@ -141,6 +141,14 @@ inline std::vector<unsigned char> tgaHeader(int width, int height, int depth, in
     return h;
 }
 
+// The window sizes the layout tests try: the size the window opens with, common screens
+// filled, and sizes whose controls are drawn two and three times as big.
+struct WindowSize {
+    int width, height;
+};
+constexpr WindowSize LayoutTestSizes[] = {{640, 480},   {800, 600},   {1024, 768}, {1280, 1024},
+                                          {1920, 1080}, {1920, 1440}, {1280, 800}};
+
 // Reads a pixel of the buffer that was drawn into. After a swap, Mesa's software renderer
 // keeps the back buffer as it was shown, and its front buffer cannot be read back under Xvfb,
 // so the tests read the back buffer.

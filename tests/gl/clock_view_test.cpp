@@ -53,11 +53,7 @@ TEST_F(AppTest, ClocksCoverNoControlAndNoSquare) {
     expandAll(app->menu, rows);
     app->settings->gameInfo = true;
     app->infoPanel->setShown(true);
-    const struct {
-        int width, height;
-    } sizes[] = {{640, 480},   {800, 600},   {1024, 768}, {1280, 1024},
-                 {1920, 1080}, {1920, 1440}, {1280, 800}};
-    for (const auto& size : sizes) {
+    for (const WindowSize& size : LayoutTestSizes) {
         app->reshape(size.width, size.height);
         app->menu->layout();
         std::vector<Rect> controls;

@@ -751,9 +751,8 @@ void playMoves(Game* game, int count) {
     }
 }
 
-// Which of the panel's twelve rows show glyphs in the Red and the Blue column, read back from
-// the drawn overlay.
-std::vector<std::pair<bool, bool>> drawnRows(ChessApp* app) {
+// Draws the information panel alone on black, ready to be read back.
+void drawPanelAlone(ChessApp* app) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     app->beginOverlay();
@@ -761,19 +760,30 @@ std::vector<std::pair<bool, bool>> drawnRows(ChessApp* app) {
     app->endOverlay();
     glFinish();
     glReadBuffer(GL_BACK);
+}
+
+// The drawn pixels (RGB) in the rectangle (x, y) - (x + width, y + height).
+std::vector<unsigned char> rgbPixels(int x, int y, int width, int height) {
+    std::vector<unsigned char> pixels(size_t(width) * height * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+bool anyBright(const std::vector<unsigned char>& pixels) {
+    return std::any_of(pixels.begin(), pixels.end(), [](unsigned char c) { return c > 150; });
+}
+
+// Which of the panel's twelve rows show glyphs in the Red and the Blue column, read back from
+// the drawn overlay.
+std::vector<std::pair<bool, bool>> drawnRows(ChessApp* app) {
+    drawPanelAlone(app);
     InfoPanel* panel = app->infoPanel;
-    auto lit = [&](int x0, int y0) {
-        std::vector<unsigned char> pixels(48 * 12 * 3);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(x0, y0, 48, 12, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-        for (unsigned char c : pixels)
-            if (c > 150) return true;
-        return false;
-    };
     std::vector<std::pair<bool, bool>> rows;
     for (int row = 0; row < 12; ++row) {
         int y = panel->panelY - 35 - 16 * row;
-        rows.emplace_back(lit(panel->panelX + 5, y), lit(panel->panelX + 65, y));
+        rows.emplace_back(anyBright(rgbPixels(panel->panelX + 5, y, 48, 12)),
+                          anyBright(rgbPixels(panel->panelX + 65, y, 48, 12)));
     }
     return rows;
 }
@@ -801,28 +811,16 @@ TEST_F(Widgets, PanelDrawsTheLastMovesInRowsOfTwo) {
     for (const auto& row : drawnRows(app)) EXPECT_EQ(row, std::make_pair(false, false));
 }
 
+// The panel's pixels in a rectangle, drawn alone.
+std::vector<unsigned char> panelPixels(ChessApp* app, int x, int y, int width, int height) {
+    drawPanelAlone(app);
+    return rgbPixels(x, y, width, height);
+}
+
 // Whether the panel, drawn alone, lights a pixel in the rectangle of overlay pixels
 // (x, y) - (x + width, y + height).
 bool panelLit(ChessApp* app, int x, int y, int width, int height) {
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    app->beginOverlay();
-    app->infoPanel->draw();
-    app->endOverlay();
-    glFinish();
-    glReadBuffer(GL_BACK);
-    std::vector<unsigned char> pixels(size_t(width) * height * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, y, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    return std::any_of(pixels.begin(), pixels.end(), [](unsigned char c) { return c > 150; });
-}
-
-// The panel's pixels in a rectangle, drawn alone.
-std::vector<unsigned char> panelPixels(ChessApp* app, int x, int y, int width, int height) {
-    panelLit(app, x, y, width, height);
-    std::vector<unsigned char> pixels(size_t(width) * height * 3);
-    glReadPixels(x, y, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
+    return anyBright(panelPixels(app, x, y, width, height));
 }
 
 // Analyse with Fairy-Stockfish as Engine1: the panel shows its three lines, each with its
