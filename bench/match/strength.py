@@ -205,6 +205,7 @@ def play_game(players, referee, opening, args):
     times = {0: [], 1: []}
     scores = []  # the mover's score after each move, from Red's side
     movers = []  # per move: (side, score from its own side)
+    record = args.record = []  # the moves with the mover's score from Red's side
     for ply in range(args.max_plies):
         side = len(moves) % 2
         legal, key, in_check = referee.judge(moves)
@@ -232,6 +233,8 @@ def play_game(players, referee, opening, args):
             return (0 if side == 0 else 1), "illegal move %s" % move, side, times, []
         moves.append(move)
         scores.append(None if score is None else (score if side == 0 else -score))
+        if args.show_moves:
+            record.append("%s(%s)" % (move, "?" if score is None else "%+d" % scores[-1]))
         movers.append((side, score))
     return 0.5, "ply limit", None, times, []
 
@@ -288,6 +291,9 @@ def main():
     parser.add_argument("--draw-after", type=int, default=160)
     parser.add_argument("--draw-score", type=int, default=20)
     parser.add_argument("--no-adjudication", action="store_true")
+    parser.add_argument("--show-moves", action="store_true",
+                        help="print the moves, each with its mover's score from Red's side, of "
+                             "every game quendar did not win")
     parser.add_argument("--strict", action="store_true",
                         help="exit 1 on any fault of quendar's, a perpetual-check loss or a "
                              "repetition draw taken from above a pawn")
@@ -337,6 +343,8 @@ def main():
         print("game %2d: %s (Red) - %s (Blue) %s, %s; opening '%s'" % (
             game + 1, players[0].name, players[1].name,
             {1: "1-0", 0: "0-1", 0.5: "1/2-1/2"}[result], how, opening))
+        if args.show_moves and score < 1:
+            print("  " + " ".join(args.record))
         sys.stdout.flush()
     referee.uci.close()
     games = wins + draws + losses
