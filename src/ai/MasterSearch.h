@@ -95,6 +95,9 @@ class MasterSearch {
     bool setHashSize(size_t megabytes) { return table.resize(megabytes); }
     size_t hashSize() const { return table.megabytes(); }
     void clearHash();
+    // Takes the table's memory now rather than during the first search (see
+    // TranspositionTable::makeResident): for the moments a front end waits anyway.
+    void prepareHash() { table.makeResident(); }
 
     // Searches the board's position within the limits. The root's moves are those the
     // board's rules accept as it stands (its repetition settings included); `allowed`, when

@@ -16,6 +16,7 @@ bool TranspositionTable::resize(size_t megabytes) {
     if (!fresh) return false;
     buckets.reset(fresh);
     written = false;
+    resident = false;
     bucketCount = count;
     sizeMb = megabytes;
     generation = 0;
@@ -23,10 +24,18 @@ bool TranspositionTable::resize(size_t megabytes) {
 }
 
 void TranspositionTable::clear() {
-    if (buckets && written)
+    if (buckets && written) {
         std::memset(static_cast<void*>(buckets.get()), 0, bucketCount * sizeof(Bucket));
+        resident = true;
+    }
     written = false;
     generation = 0;
+}
+
+void TranspositionTable::makeResident() {
+    if (!buckets || resident || written) return;
+    std::memset(static_cast<void*>(buckets.get()), 0, bucketCount * sizeof(Bucket));
+    resident = true;
 }
 
 const TTEntry* TranspositionTable::probe(uint64_t key) const {

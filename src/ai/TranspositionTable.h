@@ -39,6 +39,10 @@ class TranspositionTable {
     // and the table then keeps its old size. Sizes round down to a power of two buckets.
     bool resize(size_t megabytes);
     void clear();
+    // Takes the table's memory from the system now, so that a search does not pay for it page
+    // by page (a fresh 64 MiB table slows the first search to about a quarter of its speed).
+    // Done once per table; a table that a search has written to is resident already.
+    void makeResident();
     // A new search: older entries give way first.
     void newSearch() { generation = uint8_t((generation + 1) & 63); }
 
@@ -68,5 +72,7 @@ class TranspositionTable {
     // Something was stored since the table was last made or cleared: clearing a fresh table
     // would only touch (and so take) memory that no search has used yet.
     bool written = false;
+    // All of the table's memory has been touched since it was made.
+    bool resident = false;
     uint8_t generation = 0;
 };

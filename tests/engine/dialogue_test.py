@@ -389,6 +389,36 @@ class DialogueTest(unittest.TestCase):
             with self.subTest(dialogue=name):
                 self.run_dialogue(name, steps)
 
+    def test_the_table_is_taken_while_the_front_end_waits(self):
+        """The strong search's table is taken on isready, not page by page during the first
+        search; a new game on a fresh engine and the game's levels leave it untaken."""
+        def resident_mib(engine):
+            with open("/proc/%d/status" % engine.proc.pid) as status:
+                for line in status:
+                    if line.startswith("VmRSS:"):
+                        return int(line.split()[1]) / 1024
+            raise AssertionError("no VmRSS")
+
+        def ready(engine, *commands):
+            engine.send(*commands, "isready")
+            engine.expect("readyok", SEARCH)
+
+        engine = Engine()
+        try:
+            ready(engine, "uci", "setoption name Level value 8", "ucinewgame",
+                  "position startpos")
+            untaken = resident_mib(engine)
+            self.assertLess(untaken, 40)
+            ready(engine, "setoption name Level value 0")
+            self.assertGreater(resident_mib(engine), untaken + 60)
+            # Taken once: a larger table is taken anew, and a search keeps to it.
+            ready(engine, "setoption name Hash value 128")
+            self.assertGreater(resident_mib(engine), untaken + 120)
+            ready(engine, "position startpos", "go depth 6")
+            self.assertLess(resident_mib(engine), untaken + 140)
+        finally:
+            engine.close()
+
     def test_book_options_and_seed(self):
         with tempfile.TemporaryDirectory() as work:
             book = os.path.join(work, "mybook.dat")

@@ -92,6 +92,9 @@ bool UciEngine::handle(const std::string& line) {
     } else if (command == "ucci") {
         commandUci(true);
     } else if (command == "isready") {
+        // Front ends ask before a search and wait for the answer: the moment to take the
+        // strong search's table, which the game's levels do not use.
+        if (!levelSet) master->prepareHash();
         printf("readyok\n");
     } else if (command == "ucinewgame") {
         newGame();
