@@ -130,7 +130,8 @@ int scoreFromTable(int score, int ply) {
 
 MasterSearch::MasterSearch(Board& board_, const SearchClock& clock)
     : board(board_), eval(board_), time(clock), keys(), inCheck(), resetAt(), stack(), moves(),
-      pv(), pvLength(), historyTable(), counterMoves(), reductions(), rootMoves() {
+      pv(), pvLength(), historyTable(), counterMoves(), reductions(), rootMoves(),
+      evalCache(new EvalEntry[EvalCacheSize]()) {
     for (int d = 1; d < 64; ++d)
         for (int m = 1; m < 64; ++m)
             reductions[d][m] = int(0.5 + std::log(double(d)) * std::log(double(m)) / 2.0);
@@ -571,7 +572,7 @@ int MasterSearch::search(int alpha, int beta, int depth, int ply, bool cutNode) 
     }
 
     int staticEval = -Infinity;
-    if (!checked) staticEval = entry ? entry->eval : eval.evaluate();
+    if (!checked) staticEval = entry ? entry->eval : evaluate(key);
     stack[ply].staticEval = staticEval;
     const bool improving = !checked && ply >= 2 && stack[ply - 2].staticEval != -Infinity &&
                            staticEval > stack[ply - 2].staticEval;
@@ -686,6 +687,15 @@ int MasterSearch::search(int alpha, int beta, int depth, int ply, bool cutNode) 
     return best;
 }
 
+int MasterSearch::evaluate(uint64_t key) {
+    EvalEntry& e = evalCache[key & (EvalCacheSize - 1)];
+    if (e.key != key) {
+        e.key = key;
+        e.score = eval.evaluate();
+    }
+    return e.score;
+}
+
 int MasterSearch::quiesce(int alpha, int beta, int ply) {
     ++nodes;
     if (--pollCountdown <= 0) poll();
@@ -703,7 +713,7 @@ int MasterSearch::quiesce(int alpha, int beta, int ply) {
     int best = -Mate + ply;
     int stand = -Infinity;
     if (!checked) {
-        stand = eval.evaluate();
+        stand = evaluate(keys[c]);
         if (stand >= beta) return stand;
         if (stand > alpha) alpha = stand;
         best = stand;

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class Board;
 class MasterSearch;
@@ -149,6 +150,8 @@ class MasterSearch {
     int rootSearch(int alpha, int beta, int depth, int pvIndex);
     int search(int alpha, int beta, int depth, int ply, bool cutNode);
     int quiesce(int alpha, int beta, int ply);
+    // The evaluation of the position with this key, from the cache when it was seen lately.
+    int evaluate(uint64_t key);
     // The score of a repetition of an earlier position, or NoRepetition.
     int repetition(int ply) const;
     void enter(int ply, MoveWord move, bool capture);
@@ -190,6 +193,15 @@ class MasterSearch {
     int rootCount = 0;
     int rootDepth = 0;
     int currentMoveNumber = 0;
+
+    // Evaluations of positions met lately, by key: the search meets the same positions again
+    // and again (transpositions, re-searches, the next iteration).
+    static constexpr size_t EvalCacheSize = size_t(1) << 16;
+    struct EvalEntry {
+        uint64_t key;
+        int score;
+    };
+    std::unique_ptr<EvalEntry[]> evalCache;
     MoveWord currentRootMove;
     double lastProgressMs = 0;
     int pollCountdown = 0;
