@@ -291,6 +291,8 @@ def main():
     parser.add_argument("--draw-after", type=int, default=160)
     parser.add_argument("--draw-score", type=int, default=20)
     parser.add_argument("--no-adjudication", action="store_true")
+    parser.add_argument("--threads", type=int, default=1,
+                        help="quendar's search threads (its opponents keep to one)")
     parser.add_argument("--show-moves", action="store_true",
                         help="print the moves, each with its mover's score from Red's side, of "
                              "every game quendar did not win")
@@ -314,7 +316,9 @@ def main():
     print("load average at the start: %s" % " ".join(open("/proc/loadavg").read().split()[:3]))
     for game in range(args.first_game, args.first_game + args.games):
         opening = OPENINGS[(game // 2) % len(OPENINGS)]
-        quendar = Player("quendar", [args.engine], True, ["setoption name Hash value 64"])
+        quendar = Player("quendar", [args.engine], True, ["setoption name Hash value 64",
+                                                           "setoption name Threads value %d"
+                                                           % args.threads])
         other = opponent_player(args)
         quendar_side = game % 2
         players = [quendar, other] if quendar_side == 0 else [other, quendar]
