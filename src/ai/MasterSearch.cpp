@@ -1,5 +1,7 @@
 #include "ai/MasterSearch.h"
 
+#include "ai/SearchHelpers.h"
+
 #include "rules/Board.h"
 
 #include <algorithm>
@@ -132,14 +134,50 @@ MasterSearch::MasterSearch(Board& board_, const SearchClock& clock)
     : board(board_), eval(board_), time(clock), keys(), inCheck(), resetAt(), stack(), moves(),
       pv(), pvLength(), historyTable(), counterMoves(), reductions(), rootMoves(),
       evalCache(new EvalEntry[EvalCacheSize]()) {
+    tt = &table;
     for (int d = 1; d < 64; ++d)
         for (int m = 1; m < 64; ++m)
             reductions[d][m] = int(0.5 + std::log(double(d)) * std::log(double(m)) / 2.0);
     table.resize(TranspositionTable::DefaultMegabytes);
 }
 
+MasterSearch::MasterSearch(Board& board_, const SearchClock& clock, TranspositionTable& shared,
+                           int index)
+    : board(board_), eval(board_), time(clock), tt(&shared), helperIndex(index), keys(), inCheck(),
+      resetAt(), stack(), moves(), pv(), pvLength(), historyTable(), counterMoves(), reductions(),
+      rootMoves(), evalCache(new EvalEntry[EvalCacheSize]()) {
+    for (int d = 1; d < 64; ++d)
+        for (int m = 1; m < 64; ++m)
+            reductions[d][m] = int(0.5 + std::log(double(d)) * std::log(double(m)) / 2.0);
+}
+
+MasterSearch::~MasterSearch() = default;
+
+bool MasterSearch::setThreads(int count) {
+    count = std::max(1, std::min(count, int(MaxThreads)));
+    if (count == threads()) return true;
+    helpers.reset();
+    if (count == 1) return true;
+    try {
+        helpers.reset(new SearchHelpers(*this, count - 1));
+    } catch (const std::exception&) {
+        helpers.reset();
+        return false;
+    }
+    return true;
+}
+
+int MasterSearch::threads() const {
+    return 1 + (helpers ? helpers->count() : 0);
+}
+
+long long MasterSearch::allNodes() const {
+    return nodes + (helpers ? helpers->nodes() : 0);
+}
+
 void MasterSearch::clearHash() {
     table.clear();
+    if (helpers) helpers->clearHistory();
     std::memset(historyTable, 0, sizeof historyTable);
     std::memset(counterMoves, 0, sizeof counterMoves);
 }
@@ -319,8 +357,9 @@ void MasterSearch::updatePv(int ply, MoveWord move) {
 
 void MasterSearch::poll() {
     pollCountdown = pollEvery;
+    publishedNodes.store(nodes, std::memory_order_relaxed);
     if (observer) observer->poll();
-    if (limits.nodes > 0 && nodes >= limits.nodes) stop();
+    if (limits.nodes > 0 && allNodes() >= limits.nodes) stop();
     if (time.hardLimitReached()) stop();
     // Nothing ends the search before it has a move at hand: the first iteration's first move.
     if (stopping() && (rootDepth > 1 || currentMoveNumber > 1)) stopped = true;
@@ -337,10 +376,10 @@ void MasterSearch::report(SearchObserver* to, int depth, int pvIndex, bool final
     SearchReport r;
     r.depth = depth;
     r.selDepth = std::max(selDepth, depth);
-    r.nodes = nodes;
+    r.nodes = allNodes();
     r.ms = time.elapsedMs();
-    r.nps = r.ms > 0 ? (long long)(double(nodes) * 1000.0 / r.ms) : 0;
-    r.hashfull = table.hashfull();
+    r.nps = r.ms > 0 ? (long long)(double(r.nodes) * 1000.0 / r.ms) : 0;
+    r.hashfull = tt->hashfull();
     r.multiPv = pvIndex + 1;
     r.bound = bound;
     r.currMove = currentRootMove;
@@ -362,16 +401,19 @@ MasterResult MasterSearch::think(const SearchLimits& limits_, SearchObserver* ob
     limits = limits_;
     observer = observer_;
     time.start(limits, board.sideToMove);
-    stopRequested.store(false);
+    // A helper's flag is cleared by whoever starts it, so that a stop sent before its
+    // thread got here still counts.
+    if (helperIndex == 0) stopRequested.store(false);
     stopped = false;
     nodes = 0;
+    publishedNodes.store(0, std::memory_order_relaxed);
     selDepth = 0;
     rootDepth = 0;
     currentMoveNumber = 0;
     currentRootMove = MoveWord();
     lastProgressMs = 0;
     pollCountdown = pollEvery;
-    table.newSearch();
+    if (helperIndex == 0) table.newSearch();
     for (auto& s : stack) s = PlyState();
     // Old history fades rather than vanishes between moves.
     for (auto& side : historyTable)
@@ -403,8 +445,8 @@ MasterResult MasterSearch::think(const SearchLimits& limits_, SearchObserver* ob
     }
     // Captures and the table's move first for the first iteration.
     {
-        const TTEntry* e = table.probe(keys[rootIndex]);
-        const MoveWord ttMove = e ? e->bestMove() : MoveWord();
+        TTEntry e;
+        const MoveWord ttMove = tt->probe(keys[rootIndex], e) ? e.bestMove() : MoveWord();
         for (int i = 0; i < rootCount; ++i) moves[0][i].move = rootMoves[i].move;
         scoreMoves(0, rootCount, ttMove, false);
         for (int i = 0; i < rootCount; ++i) rootMoves[i].previousScore = moves[0][i].score;
@@ -420,8 +462,13 @@ MasterResult MasterSearch::think(const SearchLimits& limits_, SearchObserver* ob
     int lastScore = 0;
     MoveWord lastBest = rootMoves[0].move;
     int stableIterations = 0;
+    if (helpers) {
+        MoveWord searched[MaxMoves];
+        for (int i = 0; i < rootCount; ++i) searched[i] = rootMoves[i].move;
+        helpers->start(board, searched, rootCount);
+    }
 
-    for (rootDepth = 1; rootDepth <= maxDepth; ++rootDepth) {
+    for (rootDepth = 1 + (helperIndex & 1); rootDepth <= maxDepth; ++rootDepth) {
         const double iterationStart = time.elapsedMs();
         for (int i = 0; i < rootCount; ++i) rootMoves[i].previousScore = rootMoves[i].score;
         for (int pvIndex = 0; pvIndex < lines && !stopped; ++pvIndex) {
@@ -474,6 +521,7 @@ MasterResult MasterSearch::think(const SearchLimits& limits_, SearchObserver* ob
             if (!time.startAnotherIteration(iterationMs, stableIterations >= 3)) break;
         }
     }
+    if (helpers) helpers->stop();
     board.repetitionCheck = savedRepetition;
 
     // Cut short, the move at the front is the best so far: the last iteration's best, or one
@@ -486,7 +534,7 @@ MasterResult MasterSearch::think(const SearchLimits& limits_, SearchObserver* ob
         result.hasPonder = true;
         result.ponder = best.pv[1];
     }
-    result.nodes = nodes;
+    result.nodes = allNodes();
     result.ms = time.elapsedMs();
     observer = nullptr;
     return result;
@@ -561,18 +609,19 @@ int MasterSearch::search(int alpha, int beta, int depth, int ply, bool cutNode) 
     const int c = rootIndex + ply;
     const uint64_t key = keys[c];
     const bool checked = inCheck[c];
-    const TTEntry* entry = table.probe(key);
-    MoveWord ttMove = entry ? entry->bestMove() : MoveWord();
-    if (entry && !pvNode && entry->depth >= depth) {
-        const int s = scoreFromTable(entry->score, ply);
-        const Bound::Value b = entry->bound();
+    TTEntry entry;
+    const bool hit = tt->probe(key, entry);
+    MoveWord ttMove = hit ? entry.bestMove() : MoveWord();
+    if (hit && !pvNode && entry.depth >= depth) {
+        const int s = scoreFromTable(entry.score, ply);
+        const Bound::Value b = entry.bound();
         if (b == Bound::Exact || (b == Bound::Lower && s >= beta) ||
             (b == Bound::Upper && s <= alpha))
             return s;
     }
 
     int staticEval = -Infinity;
-    if (!checked) staticEval = entry ? entry->eval : evaluate(key);
+    if (!checked) staticEval = hit ? entry.eval : evaluate(key);
     stack[ply].staticEval = staticEval;
     const bool improving = !checked && ply >= 2 && stack[ply - 2].staticEval != -Infinity &&
                            staticEval > stack[ply - 2].staticEval;
@@ -600,8 +649,8 @@ int MasterSearch::search(int alpha, int beta, int depth, int ply, bool cutNode) 
     if (pvNode && !ttMove.word && depth >= 6) {
         search(alpha, beta, depth - 4, ply, false);
         if (stopped) return 0;
-        const TTEntry* again = table.probe(key);
-        if (again) ttMove = again->bestMove();
+        TTEntry again;
+        if (tt->probe(key, again)) ttMove = again.bestMove();
     }
 
     const int count = generate(ply, false);
@@ -683,7 +732,7 @@ int MasterSearch::search(int alpha, int beta, int depth, int ply, bool cutNode) 
     const Bound::Value bound = best >= beta          ? Bound::Lower
                                : best > alphaAtStart ? Bound::Exact
                                                      : Bound::Upper;
-    table.store(key, bestMove, scoreToTable(best, ply), checked ? 0 : staticEval, depth, bound);
+    tt->store(key, bestMove, scoreToTable(best, ply), checked ? 0 : staticEval, depth, bound);
     return best;
 }
 

@@ -23,6 +23,7 @@
 
 class Board;
 class MasterSearch;
+class SearchHelpers;
 
 namespace MasterScore {
 constexpr int Infinity = 32000;
@@ -87,7 +88,13 @@ class MasterSearch {
     // How many moves of the game before the search the repetition test looks back on.
     static constexpr int GameMemory = 100;
 
+    static constexpr int MaxThreads = 16;
+
     MasterSearch(Board& board, const SearchClock& clock);
+    // A helper of another search: it searches beside it on a copy of its board and shares its
+    // table (see SearchHelpers).
+    MasterSearch(Board& board, const SearchClock& clock, TranspositionTable& shared, int index);
+    ~MasterSearch();
     MasterSearch(const MasterSearch&) = delete;
     MasterSearch& operator=(const MasterSearch&) = delete;
 
@@ -95,6 +102,11 @@ class MasterSearch {
     // is not to be had (the old table stays).
     bool setHashSize(size_t megabytes) { return table.resize(megabytes); }
     size_t hashSize() const { return table.megabytes(); }
+    // How many threads search: this one and count - 1 helpers beside it, which share its
+    // table and are made here, never during a search. False when they cannot be had (the
+    // search then keeps to one thread).
+    bool setThreads(int count);
+    int threads() const;
     void clearHash();
     // Takes the table's memory now rather than during the first search (see
     // TranspositionTable::makeResident): for the moments a front end waits anyway.
@@ -106,7 +118,7 @@ class MasterSearch {
     MasterResult think(const SearchLimits& limits, SearchObserver* observer,
                        const MoveWord* allowed = nullptr, int allowedCount = -1);
 
-    // Ends the search as soon as it can; safe from the observer's poll.
+    // Ends the search as soon as it can; safe from the observer's poll and from other threads.
     void stop() { stopRequested.store(true, std::memory_order_relaxed); }
     bool stopping() const { return stopRequested.load(std::memory_order_relaxed); }
     // The pondered move was played: the limits count from now.
@@ -129,6 +141,8 @@ class MasterSearch {
     const TimeManager& timeManager() const { return time; }
 
   private:
+    friend class SearchHelpers;
+
     struct ScoredMove {
         MoveWord move;
         int score;
@@ -165,10 +179,21 @@ class MasterSearch {
     void report(SearchObserver* to, int depth, int pvIndex, bool final, int bound);
     void prepareHistory();
 
+    // Every node counted so far: this search's and its helpers'.
+    long long allNodes() const;
+
     Board& board;
     MasterEvaluation eval;
     TimeManager time;
-    TranspositionTable table;
+    TranspositionTable table; // its own, unused by a helper
+    TranspositionTable* tt;   // the one it searches with: its own, or the main search's
+    // 0 for a main search; a helper's number from 1. Odd helpers search an iteration ahead,
+    // so that the threads do not all meet the same positions at the same time.
+    int helperIndex = 0;
+    std::unique_ptr<SearchHelpers> helpers;
+    // This search's nodes, as the other threads may read them (brought up to date at each
+    // poll).
+    std::atomic<long long> publishedNodes{0};
     SearchObserver* observer = nullptr;
     SearchLimits limits;
     std::atomic<bool> stopRequested{false};

@@ -41,6 +41,7 @@ class TimeManager {
     // The pondered move was played: the time counts from now.
     void ponderHit();
 
+    const SearchClock& searchClock() const { return clock; }
     // Milliseconds since the time started counting.
     double elapsedMs() const;
     // Whether there is a limit of time at all (false while pondering or for depth/infinite).

@@ -1,10 +1,15 @@
 // The strong search's memory of positions already searched: score, bound, depth and best
 // move per position key, in buckets of four entries. Its size is set once (the engine's
 // Hash option, the game's start); nothing is allocated while a search runs.
+//
+// Several search threads may share one table. Each entry is two 64-bit words written and read
+// whole (the data, and the key mixed with the data), so a probe that meets an entry half
+// written by another thread finds a key that does not match and takes it for a miss.
 #pragma once
 
 #include "rules/Types.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +19,7 @@ namespace Bound {
 enum Value : uint8_t { None = 0, Upper = 1, Lower = 2, Exact = 3 };
 }
 
+// One entry as a probe reads it.
 struct TTEntry {
     uint64_t check = 0; // the whole key: tells apart the positions of one bucket
     uint16_t move = 0;  // the low half of a MoveWord
@@ -26,7 +32,6 @@ struct TTEntry {
     int age() const { return boundAndAge >> 2; }
     MoveWord bestMove() const { return MoveWord(move); }
 };
-static_assert(sizeof(TTEntry) == 16, "four entries fill a cache line");
 
 class TranspositionTable {
   public:
@@ -46,8 +51,8 @@ class TranspositionTable {
     // A new search: older entries give way first.
     void newSearch() { generation = uint8_t((generation + 1) & 63); }
 
-    // The entry of this key, or null.
-    const TTEntry* probe(uint64_t key) const;
+    // The entry of this key into `out`; false when there is none.
+    bool probe(uint64_t key, TTEntry& out) const;
     void store(uint64_t key, MoveWord move, int score, int eval, int depth, Bound::Value bound);
     // Per mille of the entries of a sample used by the current search.
     int hashfull() const;
@@ -55,24 +60,34 @@ class TranspositionTable {
     size_t entryCount() const { return bucketCount * BucketSize; }
 
   private:
+    // An entry as stored: the data packed in one word, and the key mixed with it in another.
+    struct Slot {
+        std::atomic<uint64_t> keyAndData;
+        std::atomic<uint64_t> data;
+    };
+    static_assert(sizeof(Slot) == 16, "four entries fill a cache line");
     struct Bucket {
-        TTEntry entries[BucketSize];
+        Slot slots[BucketSize];
     };
     Bucket* bucketFor(uint64_t key) const {
         return buckets.get() + (size_t(key) & (bucketCount - 1));
     }
+    static uint64_t pack(const TTEntry& e);
+    static TTEntry unpack(uint64_t key, uint64_t data);
 
     struct Release {
         void operator()(Bucket* b) const { std::free(b); }
     };
-    // Zeroed memory from calloc: the system hands out zero pages without touching them.
+    // Zeroed memory from calloc: the system hands out zero pages without touching them. An
+    // all-zero slot reads as an empty entry.
     std::unique_ptr<Bucket, Release> buckets;
     size_t bucketCount = 0;
     size_t sizeMb = 0;
     // Something was stored since the table was last made or cleared: clearing a fresh table
-    // would only touch (and so take) memory that no search has used yet.
-    bool written = false;
+    // would only touch (and so take) memory that no search has used yet. Set by the search
+    // threads, read between searches.
+    std::atomic<bool> written{false};
     // All of the table's memory has been touched since it was made.
     bool resident = false;
-    uint8_t generation = 0;
+    std::atomic<uint8_t> generation{0};
 };

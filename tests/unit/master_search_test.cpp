@@ -189,31 +189,80 @@ TEST_F(MasterFixture, AllowedMovesKeepTheRootToThem) {
     EXPECT_EQ(r.move, mv("a8a7"));
 }
 
+// Stops the search once its own thread has searched `limit` nodes.
+struct NodeStopper : SearchObserver {
+    MasterSearch* search = nullptr;
+    long long limit = 0;
+    void poll() override {
+        if (search->nodes >= limit) search->stop();
+    }
+};
+
+TEST_F(MasterFixture, HelperThreadsSearchBesideItAndStopWithIt) {
+    ASSERT_TRUE(search->setThreads(2));
+    EXPECT_EQ(search->threads(), 2);
+    position(MateInOne);
+    MasterResult r = depth(6);
+    EXPECT_TRUE(r.move == mv("i5d5") || r.move == mv("i5i9")) << engineMoveText(r.move);
+    EXPECT_EQ(r.score, MasterScore::Mate - 1);
+
+    // The board is left as it was, the helpers' nodes are counted with the search's own, and
+    // a stop from the observer ends the helpers too (else think() would not return).
+    position(Middlegame);
+    const std::string fen = positionToFen(*game);
+    NodeStopper stopper;
+    stopper.search = search.get();
+    stopper.limit = 300000;
+    SearchLimits limits;
+    limits.infinite = true;
+    r = search->think(limits, &stopper);
+    ASSERT_TRUE(r.found);
+    EXPECT_TRUE(isLegalMove(*game, r.move));
+    EXPECT_EQ(positionToFen(*game), fen);
+    EXPECT_GT(r.nodes, search->nodes);
+
+    // Back to one thread: only the search's own nodes.
+    ASSERT_TRUE(search->setThreads(1));
+    EXPECT_EQ(search->threads(), 1);
+    r = depth(5);
+    EXPECT_EQ(r.nodes, search->nodes);
+}
+
 TEST(TranspositionTable, KeepsWhatWasStoredAndReplacesTheLeastWorth) {
     TranspositionTable table;
     ASSERT_TRUE(table.resize(1));
-    EXPECT_EQ(table.entryCount() * sizeof(TTEntry), 1024u * 1024u);
-    EXPECT_EQ(table.probe(12345), nullptr);
+    EXPECT_EQ(table.entryCount() * 16, 1024u * 1024u);
+    TTEntry e;
+    EXPECT_FALSE(table.probe(12345, e));
+    EXPECT_FALSE(table.probe(0, e)); // an empty entry is no entry of key 0
     table.store(12345, mv("h2e2"), -300, 17, 6, Bound::Lower);
-    const TTEntry* e = table.probe(12345);
-    ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->bestMove(), mv("h2e2"));
-    EXPECT_EQ(e->score, -300);
-    EXPECT_EQ(e->eval, 17);
-    EXPECT_EQ(e->depth, 6);
-    EXPECT_EQ(e->bound(), Bound::Lower);
+    ASSERT_TRUE(table.probe(12345, e));
+    EXPECT_EQ(e.bestMove(), mv("h2e2"));
+    EXPECT_EQ(e.score, -300);
+    EXPECT_EQ(e.eval, 17);
+    EXPECT_EQ(e.depth, 6);
+    EXPECT_EQ(e.bound(), Bound::Lower);
+    // Negative values and the extremes survive the packing.
+    table.store(99, mv("a0a1"), -31000, -2000, -1, Bound::Upper);
+    ASSERT_TRUE(table.probe(99, e));
+    EXPECT_EQ(e.score, -31000);
+    EXPECT_EQ(e.eval, -2000);
+    EXPECT_EQ(e.depth, -1);
+    EXPECT_EQ(e.bound(), Bound::Upper);
+    // A key of the same bucket that was never stored is not found.
+    const uint64_t stride = table.entryCount() / TranspositionTable::BucketSize;
+    EXPECT_FALSE(table.probe(12345 + stride, e));
 
     // Five keys of one bucket: the shallowest of the four goes.
-    const uint64_t stride = table.entryCount() / TranspositionTable::BucketSize;
     for (int i = 1; i <= 4; ++i)
         table.store(7 + stride * i, mv("b0c2"), 0, 0, 10 - i, Bound::Exact);
     table.store(7 + stride * 5, mv("b0c2"), 0, 0, 9, Bound::Exact);
-    EXPECT_EQ(table.probe(7 + stride * 4), nullptr);
-    EXPECT_NE(table.probe(7 + stride * 1), nullptr);
-    EXPECT_NE(table.probe(7 + stride * 5), nullptr);
+    EXPECT_FALSE(table.probe(7 + stride * 4, e));
+    EXPECT_TRUE(table.probe(7 + stride * 1, e));
+    EXPECT_TRUE(table.probe(7 + stride * 5, e));
     EXPECT_GT(table.hashfull(), 0);
     table.clear();
-    EXPECT_EQ(table.probe(12345), nullptr);
+    EXPECT_FALSE(table.probe(12345, e));
     EXPECT_EQ(table.hashfull(), 0);
 }
 

@@ -33,7 +33,8 @@ void UciEngine::commandUci(bool asUcci) {
         printf("option name Clear Hash type button\n");
         printf("option name MultiPV type spin default %d min 1 max %d\n", multiPv,
                MasterSearch::MaxMultiPv);
-        printf("option name Threads type spin default 1 min 1 max 1\n");
+        printf("option name Threads type spin default %d min 1 max %d\n", master->threads(),
+               MasterSearch::MaxThreads);
         printf("option name Seed type spin default 0 min 0 max 2147483647\n");
         printf("option name Ponder type check default false\n");
         printf("option name UCI_Variant type combo default xiangqi var xiangqi\n");
@@ -88,7 +89,11 @@ void UciEngine::commandSetOption(const std::vector<std::string>& words) {
     } else if (key == "multipv") {
         if (parseNumber(value, 1, MasterSearch::MaxMultiPv, number)) return void(multiPv = number);
     } else if (key == "threads") {
-        if (parseNumber(value, 1, 1, number)) return;
+        if (parseNumber(value, 1, MasterSearch::MaxThreads, number)) {
+            if (!master->setThreads(number))
+                printf("info string cannot start %d threads; the search keeps to one\n", number);
+            return;
+        }
     } else if (key == "seed") {
         if (parseNumber(value, 0, 2147483647, number)) {
             seedOption = unsigned(number);
