@@ -224,8 +224,9 @@ class ProtocolTest(unittest.TestCase):
             self.assertTrue(done.stderr.startswith("quendar-engine: "), done.stderr)
 
     def test_bench_signature(self):
-        # bench runs to its end whatever waits behind it; then the waiting commands run.
-        out = run(["bench", "isready", "quit", "isready"])
+        # bench runs to its end whatever waits behind it; then the waiting commands run. Its
+        # signatures are the same whatever the Threads option says.
+        out = run(["setoption name Threads value 2", "bench", "isready", "quit", "isready"])
         self.assertEqual(out[-1], "readyok")
         self.assertEqual(out.count("readyok"), 1)
         self.assertIn("master signature %d" % MASTER_SIGNATURE, out)

@@ -67,6 +67,9 @@ void UciEngine::commandBench(int benchLevel) {
     double strongSeconds = 0;
     const int savedMultiPv = multiPv;
     multiPv = 1;
+    // One thread: the signature is a count of nodes that more threads would make vary.
+    const int savedThreads = master->threads();
+    master->setThreads(1);
     for (int i = 0; i < BenchPositionCount; ++i) {
         std::string error;
         if (!setPosition(BenchPositions[i].fen, {}, error)) continue;
@@ -82,6 +85,7 @@ void UciEngine::commandBench(int benchLevel) {
         std::fflush(out);
     }
     multiPv = savedMultiPv;
+    master->setThreads(savedThreads);
     printf("master total nodes %lld time %.3f s nps %lld\n", strongNodes, strongSeconds,
            perSecond(strongNodes, strongSeconds));
     printf("master signature %lld\n", strongNodes);
