@@ -318,6 +318,9 @@ void ComputerPlayer::extendPv(MoveWord move) {
 
 int ComputerPlayer::quiesce(int alpha, int beta) {
     Game& g = *game;
+    // Paused or stopped: the search unwinds and neither counts nor reports any more (a report
+    // now would put the search back on the status line that the pause has cleared).
+    if (interrupted()) return 0;
     if (++nodes % 1000 == 0) {
         reportProgress(NoScore);
         checkTime();

@@ -451,3 +451,45 @@ TEST_F(SearchFixture, BothKindsOfNodeReportEveryThousandNodes) {
         EXPECT_EQ(listener.messages.front(), "Iteration: 3  Nodes: 1000");
     }
 }
+
+namespace {
+
+// Pauses the game at the first pump once the search has counted `pauseAt` nodes, and counts
+// the messages up to then.
+struct PauseAtNodes : RecordingListener {
+    const ComputerPlayer* player = nullptr;
+    int pauseAt = 0;
+    size_t messagesAtPause = 0;
+    void pumpMessage() override {
+        if (!game || game->paused || player->nodes < pauseAt) return;
+        game->paused = true;
+        messagesAtPause = messages.size();
+    }
+};
+
+} // namespace
+
+TEST(SearchPause, NothingIsReportedAfterThePause) {
+    // Pause clears the status line; the search, unwinding, must not write its progress there
+    // again (the window would show a search report while paused). The window's pump comes in
+    // the capture search too (every 256th node), just before a report is due (every 1000th):
+    // the pauses below come there, or at the main search's next node.
+    PauseAtNodes listener;
+    auto game = std::make_unique<Game>(&listener);
+    listener.game = game.get();
+    listener.player = game->computerPlayer;
+    listener.depth = 5;
+    int pauses = 0;
+    for (int n = 256; n < 400000; n += 256) {
+        if (n % 1000 < 976) continue;
+        SCOPED_TRACE(n);
+        setFen(*game, "r1bakab1r/9/1cn3nc1/p1p1p1p1p/9/9/P1P1P1P1P/1CN3NC1/9/R1BAKAB1R w - - 0 5");
+        game->paused = false;
+        listener.messages.clear();
+        listener.pauseAt = n;
+        if (game->computerPlayer->play()) break; // the search ended before that many nodes
+        ++pauses;
+        EXPECT_EQ(listener.messages.size(), listener.messagesAtPause);
+    }
+    EXPECT_GE(pauses, 5);
+}
