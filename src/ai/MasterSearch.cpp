@@ -130,14 +130,9 @@ int scoreFromTable(int score, int ply) {
 
 } // namespace
 
+// A main search is its own helper number 0 over its own table (only its address is taken here).
 MasterSearch::MasterSearch(Board& board_, const SearchClock& clock)
-    : board(board_), eval(board_), time(clock), keys(), inCheck(), resetAt(), stack(), moves(),
-      pv(), pvLength(), historyTable(), counterMoves(), reductions(), rootMoves(),
-      evalCache(new EvalEntry[EvalCacheSize]()) {
-    tt = &table;
-    for (int d = 1; d < 64; ++d)
-        for (int m = 1; m < 64; ++m)
-            reductions[d][m] = int(0.5 + std::log(double(d)) * std::log(double(m)) / 2.0);
+    : MasterSearch(board_, clock, table, 0) {
     table.resize(TranspositionTable::DefaultMegabytes);
 }
 
@@ -177,7 +172,11 @@ long long MasterSearch::allNodes() const {
 
 void MasterSearch::clearHash() {
     table.clear();
+    clearMoveOrder();
     if (helpers) helpers->clearHistory();
+}
+
+void MasterSearch::clearMoveOrder() {
     std::memset(historyTable, 0, sizeof historyTable);
     std::memset(counterMoves, 0, sizeof counterMoves);
 }

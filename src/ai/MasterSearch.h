@@ -91,8 +91,8 @@ class MasterSearch {
     static constexpr int MaxThreads = 16;
 
     MasterSearch(Board& board, const SearchClock& clock);
-    // A helper of another search: it searches beside it on a copy of its board and shares its
-    // table (see SearchHelpers).
+    // A helper of another search (`index` from 1): it searches beside it on a copy of its
+    // board and shares its table (see SearchHelpers).
     MasterSearch(Board& board, const SearchClock& clock, TranspositionTable& shared, int index);
     ~MasterSearch();
     MasterSearch(const MasterSearch&) = delete;
@@ -179,6 +179,8 @@ class MasterSearch {
     void report(SearchObserver* to, int depth, int pvIndex, bool final, int bound);
     void prepareHistory();
 
+    // Forgets the history and counter-move tables (a new game).
+    void clearMoveOrder();
     // Every node counted so far: this search's and its helpers'.
     long long allNodes() const;
 

@@ -1,7 +1,6 @@
 #include "ai/SearchHelpers.h"
 
 #include <algorithm>
-#include <cstring>
 
 SearchHelpers::Helper::Helper(MasterSearch& main, int index)
     : board(), search(board, main.time.searchClock(), *main.tt, index) {}
@@ -67,10 +66,7 @@ long long SearchHelpers::nodes() const {
 }
 
 void SearchHelpers::clearHistory() {
-    for (auto& h : helpers) {
-        std::memset(h->search.historyTable, 0, sizeof h->search.historyTable);
-        std::memset(h->search.counterMoves, 0, sizeof h->search.counterMoves);
-    }
+    for (auto& h : helpers) h->search.clearMoveOrder();
 }
 
 void SearchHelpers::run(Helper& helper) {

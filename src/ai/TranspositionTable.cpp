@@ -24,16 +24,16 @@ bool TranspositionTable::resize(size_t megabytes) {
 }
 
 void TranspositionTable::clear() {
-    if (buckets && written) {
-        std::memset(static_cast<void*>(buckets.get()), 0, bucketCount * sizeof(Bucket));
-        resident = true;
-    }
+    if (buckets && written) zeroAll();
     written = false;
     generation = 0;
 }
 
 void TranspositionTable::makeResident() {
-    if (!buckets || resident || written) return;
+    if (buckets && !resident && !written) zeroAll();
+}
+
+void TranspositionTable::zeroAll() {
     std::memset(static_cast<void*>(buckets.get()), 0, bucketCount * sizeof(Bucket));
     resident = true;
 }

@@ -72,6 +72,8 @@ class TranspositionTable {
     Bucket* bucketFor(uint64_t key) const {
         return buckets.get() + (size_t(key) & (bucketCount - 1));
     }
+    // Writes zeros over the whole table, which also takes all of its memory.
+    void zeroAll();
     static uint64_t pack(const TTEntry& e);
     static TTEntry unpack(uint64_t key, uint64_t data);
 
